@@ -23,6 +23,15 @@ std::int32_t Clamp(std::int64_t v) {
   return static_cast<std::int32_t>(v);
 }
 
+// Junction kinds of the manoeuvres at a roundabout: its entry (either way round) and its exit.
+bool IsRoundaboutEntry(const RouteSegment& s) {
+  const auto kind = static_cast<std::uint8_t>(s.manoeuvre.junction.junctionType);
+  return kind == 2 || kind == 3;
+}
+bool IsRoundaboutExit(const RouteSegment& s) {
+  return static_cast<std::uint8_t>(s.manoeuvre.junction.junctionType) == 16;
+}
+
 bool IsPlainNameType(const RouteSegment& s) {
   const int t = s.nameData.GetNameType();
   return t == 0 || t == 12;
@@ -458,6 +467,12 @@ bool Route::ResolveManoeuvreTarget(int index) {
       // has no name, and the signed road after them is a later manoeuvre's. (Within a junction of
       // short links the manoeuvres on them all lead into that road.)
       runMetres += s->GetLength();
+      // A roundabout's entry leads onto the road after its exit: the unnamed ring up to the exit
+      // belongs to it.
+      if (s->manoeuvre.IsSet() && IsRoundaboutEntry(*m) && IsRoundaboutExit(*s)) {
+        ++k;
+        break;
+      }
       if (s->manoeuvre.IsSet() && runMetres > kJunctionRunMetres) {
         m->manoeuvre.targetIndex = -1;
         m->manoeuvre.resolved = 1;

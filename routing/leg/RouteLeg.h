@@ -252,11 +252,16 @@ class RouteLeg : public NavJobCallback,
   // allowRebuild, a fresh route whose first turn the driver is about to miss continues along the
   // link the driver is expected to take.
   bool ApplyManoeuvres(bool allowRebuild, Outbox& out);
+  bool WriteManoeuvres(bool allowRebuild, Outbox& out);
   // The trace entry to continue from instead of the route's next segment; null when none.
   const TraceLinkEntry* PredictedEntry(const Manoeuvre& m, int index);
   MapPoint VehiclePosition();
   // Names (RouteLegNames.cpp): writes the answers that arrived into the current route.
   void ApplyFinishedNames();
+  // Asks for the names of the roads that the manoeuvres ahead lead onto, as soon as they are in
+  // the route, and writes those the map has at hand at once.
+  void LoadManoeuvreNames();
+  void RequestManoeuvreNames(int index);
   void ApplySegmentName(const SegmentNameRequests::Answer& answer);
   void MergeRoadNumbers(int n);
   MapPoint StartingPoint();

@@ -676,6 +676,7 @@ void RouteLeg::Publish(Outbox& out) {
       out.deleteRoutes.push_back(old);
     }
     names_.SetRoute(route_, routeId_, map_);
+    LoadManoeuvreNames();
   }
   if (guidanceAttached_ != 0) out.Add(Outbox::kPublished);
 }
@@ -710,6 +711,12 @@ const TraceLinkEntry* RouteLeg::PredictedEntry(const Manoeuvre& m, int index) {
 }
 
 bool RouteLeg::ApplyManoeuvres(bool allowRebuild, Outbox& out) {
+  const bool done = WriteManoeuvres(allowRebuild, out);
+  LoadManoeuvreNames();
+  return done;
+}
+
+bool RouteLeg::WriteManoeuvres(bool allowRebuild, Outbox& out) {
   if (guidanceAttached_ == 0 || controller_ == nullptr || route_ == nullptr || record_ == nullptr ||
       state_ == kStopped || subState_ == 4) {
     return true;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/ScopedLock.h"
 #include "routing/Route.h"
 #include "routing/leg/RouteLeg.h"
 
@@ -11,6 +12,14 @@ namespace {
 constexpr std::uint32_t kDirectionBit = 0x08000000u;
 constexpr std::uint8_t kRoadNumber = 2;
 constexpr std::uint32_t kDisplayNameSize = 65;  // 64 characters and the terminating 0
+// Junction kinds of a manoeuvre: the two roundabout entries and the roundabout exit.
+constexpr std::uint8_t kRoundaboutLeft = 2;
+constexpr std::uint8_t kRoundaboutRight = 3;
+constexpr std::uint8_t kRoundaboutExit = 16;
+// The longest ring of a roundabout (segments) whose names are asked for with its entry.
+constexpr int kMaxRingSegments = 16;
+// Segments of the road after a junction whose names are asked for with its manoeuvre.
+constexpr int kRoadSegmentsAfterJunction = 2;
 
 bool SameText(const char* a, const char* b) { return a != nullptr && b != nullptr && std::strcmp(a, b) == 0; }
 }  // namespace
@@ -24,6 +33,42 @@ void RouteLeg::ApplyFinishedNames() {
     if (answer->routeId == routeId_) ApplySegmentName(*answer);
   }
   if (lock != nullptr) lock->UnlockExclusive();
+}
+
+void RouteLeg::LoadManoeuvreNames() {
+  // A manoeuvre is announced as soon as it becomes the next one, often at once (the first of a
+  // route, one right after a turn): the names of its road are asked for when it is written into
+  // the route, not when it is first read, since the readers cannot write an answer in and would
+  // announce it without its road.
+  if (route_ == nullptr || guidanceAttached_ == 0) return;
+  {
+    SharedHold hold(Route::LockOf(route_));
+    const int count = route_->GetSegmentCount();
+    for (int i = std::max(route_->position.currentSegment, 0); i < count; ++i) {
+      const RouteSegment* s = route_->GetSegmentAt(i);
+      if (!s->flags.IsFlag4000()) break;  // no manoeuvres written beyond
+      if (s->manoeuvre.IsSet()) RequestManoeuvreNames(i);
+    }
+  }
+  ApplyFinishedNames();
+}
+
+void RouteLeg::RequestManoeuvreNames(int index) {
+  const int count = route_->GetSegmentCount();
+  // The manoeuvre's segment, the links inside its junction, and the first segments of the road
+  // after them (a road may begin with a ramp or an unnamed piece before its signed part).
+  int last = index + 1;
+  while (last < count && route_->GetSegmentAt(last)->flags.IsFlag20000()) ++last;
+  const auto kind = static_cast<std::uint8_t>(route_->GetSegmentAt(index)->manoeuvre.junction.junctionType);
+  if (kind == kRoundaboutLeft || kind == kRoundaboutRight) {
+    // A roundabout's entry leads onto the road after its exit: the ring up to it too.
+    for (int ring = 0; ring < kMaxRingSegments && last + 1 < count; ++ring, ++last) {
+      const RouteSegment* s = route_->GetSegmentAt(last);
+      if (s->manoeuvre.IsSet() && static_cast<std::uint8_t>(s->manoeuvre.junction.junctionType) == kRoundaboutExit) break;
+    }
+  }
+  last = std::min(last + kRoadSegmentsAfterJunction, count - 1);
+  for (int k = index; k <= last; ++k) names_.Request(route_, k, this, kTagName);
 }
 
 void RouteLeg::ApplySegmentName(const SegmentNameRequests::Answer& answer) {

@@ -316,6 +316,38 @@ TEST_F(LegNamesTest, NamesComeOnDemandAndRoadNumbersAreMergedOverTheRoad) {
   EXPECT_GE(route->nameLimit, LegHarness::kMainLinks - 1);
 }
 
+// A manoeuvre is announced as soon as it is the next one, the first of a route at the first
+// reading: the names of the road it leads onto are in the route once the manoeuvre is, without a
+// reader asking for them.
+TEST(LegManoeuvreNamesTest, TheRoadOfAManoeuvreIsNamedWhenTheManoeuvreIsWritten) {
+  LegHarness h;
+  ASSERT_TRUE(h.Start({}));
+  GuidanceController quiet;  // no worker: the test fills its queue
+  h.owner.NextSample();
+  ASSERT_TRUE(h.leg->StartCalculation(true, true, &quiet));
+  ASSERT_TRUE(h.Calculate());
+  auto turn = std::make_unique<Manoeuvre>();
+  turn->routeIndex = 1;
+  turn->counted = 1;
+  turn->junction.exitSector = 4;
+  turn->junction.junctionType = 1;
+  quiet.GetQueue()->Append(std::move(turn));
+  h.leg->Step();
+  ASSERT_TRUE(h.leg->IsHandedOver());
+  h.owner.NextSample();
+  h.leg->Step();
+  Route* route = h.leg->GetRoute();
+  ASSERT_NE(route, nullptr);
+  Shared hold(route);
+  ASSERT_TRUE(route->GetSegmentAt(1)->manoeuvre.IsSet());
+  const RouteSegment* onto = route->GetSegmentAt(2);
+  ASSERT_NE(onto, nullptr);
+  ASSERT_TRUE(onto->flags.IsFlag8000()) << "the road after the manoeuvre has no names yet";
+  ASSERT_NE(onto->nameData.GetFirstSign(), nullptr);
+  EXPECT_STREQ(onto->nameData.GetFirstSign(), "Main Street");
+  h.leg->DetachGuidance();
+}
+
 }  // namespace
 
 namespace {

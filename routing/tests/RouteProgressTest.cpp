@@ -435,6 +435,31 @@ TEST(RouteProgressTest, ATurnLeadsOntoTheSignedRoadItTurnsInto) {
   EXPECT_EQ(RouteProgressSeg(*route, 6).manoeuvre.targetIndex, -1);
 }
 
+// A roundabout: its entry at 1 (either way round) | 2, 3, 4: the unnamed ring, left at the exit at 4
+// | 5: "Bachstrasse" | 6: "Ravensburgstrasse". The entry is announced onto the road after the exit.
+TEST(RouteProgressTest, ARoundaboutsEntryLeadsOntoTheRoadAfterItsExit) {
+  for (const int entryKind : {2, 3}) {
+    SCOPED_TRACE(entryKind);
+    auto route = StraightRoute(7);
+    RouteProgressSeg(*route, 1).manoeuvre.isSet = 1;
+    RouteProgressSeg(*route, 1).manoeuvre.junction.junctionType = entryKind;
+    for (int i : {2, 3, 4}) RouteProgressSeg(*route, i).nameData.SetNameType(0);
+    RouteProgressSeg(*route, 4).manoeuvre.isSet = 1;
+    RouteProgressSeg(*route, 4).manoeuvre.junction.junctionType = 16;
+    RouteProgressSeg(*route, 5).nameData.Set("Bachstrasse", 5, 0, 0, 0);
+    RouteProgressSeg(*route, 6).nameData.Set("Ravensburgstrasse", 5, 0, 0, 0);
+
+    ASSERT_TRUE(route->ResolveManoeuvreTarget(1));
+    EXPECT_EQ(RouteProgressSeg(*route, 1).manoeuvre.targetIndex, 5);
+    route->position.nextManoeuvre = 1;
+    const auto* signs = route->GetNextManoeuvreNameRecord();
+    ASSERT_NE(signs, nullptr);
+    EXPECT_EQ((*signs)[0].text, "Bachstrasse");
+    ASSERT_TRUE(route->ResolveManoeuvreTarget(4));
+    EXPECT_EQ(RouteProgressSeg(*route, 4).manoeuvre.targetIndex, 5);
+  }
+}
+
 // While a manoeuvre is the next one, the names of the road the manoeuvre after it leads onto are
 // asked for: they arrive after the reading, and a turn right after another is announced at once
 // when it becomes the next one, which left its road unnamed.

@@ -52,6 +52,40 @@ int FirstSegmentNamed(const DriveRoute& route, int k, const std::string& name) {
   return -1;
 }
 
+// The road a manoeuvre at segment k leads onto: the one after the links inside its junction (a
+// roundabout's entry leads onto the road after its exit, the manoeuvre `exitSegment`); empty when
+// that road has no name.
+std::string RoadAfter(const DriveRoute& route, int k) {
+  std::size_t i = static_cast<std::size_t>(k) + 1;
+  while (i < route.segments.size() && route.segments[i].junctionPart) ++i;
+  return i < route.segments.size() ? route.segments[i].name : std::string();
+}
+
+// The point of the route at a distance along it.
+GeoCoord PointAt(const DriveRoute& route, double metres) {
+  const DriveRouteSegment* s = SegmentAt(route, metres);
+  if (s == nullptr || s->points.empty()) return GeoCoord();
+  double along = s->startMetres;
+  for (std::size_t i = 1; i < s->points.size(); ++i) {
+    const double piece = GroundMetres(s->points[i - 1], s->points[i]);
+    if (along + piece >= metres && piece > 0.0) {
+      const double f = (metres - along) / piece;
+      return GeoCoord(s->points[i - 1].latitude + f * (s->points[i].latitude - s->points[i - 1].latitude),
+                      s->points[i - 1].longitude + f * (s->points[i].longitude - s->points[i - 1].longitude));
+    }
+    along += piece;
+  }
+  return s->points.back();
+}
+
+// How much the route's course changes through a place: from the piece before it to the piece after.
+double CourseChange(const DriveRoute& route, double place, double span) {
+  const double in = CourseDegrees(PointAt(route, std::max(0.0, place - span)), PointAt(route, place));
+  const double out = CourseDegrees(PointAt(route, place), PointAt(route, std::min(route.Metres(), place + span)));
+  const double d = std::fabs(std::fmod(out - in + 540.0, 360.0) - 180.0);
+  return d;
+}
+
 }  // namespace
 
 void DriveCheckFigures::Add(const DriveCheckFigures& o) {
@@ -71,19 +105,25 @@ void DriveCheckFigures::Add(const DriveCheckFigures& o) {
   nextRoadChecks += o.nextRoadChecks;
   wrongNextRoads += o.wrongNextRoads;
   distanceGrowths += o.distanceGrowths;
+  roadAnnouncements += o.roadAnnouncements;
+  roadlessAnnouncements += o.roadlessAnnouncements;
+  turnRoadChecks += o.turnRoadChecks;
+  turnOntoSameRoad += o.turnOntoSameRoad;
 }
 
 std::ostream& operator<<(std::ostream& os, const DriveCheckFigures& f) {
-  char line[512];
+  char line[640];
   std::snprintf(line, sizeof line,
                 "%d routes, %d arrived, %d failed the check; %d manoeuvres passed: %d announced (%d announcements), %d "
                 "said with the one before, %d not announced, %d kept after passing (worst %.0f s after passing, %.0f s "
                 "at 0 m); road shown wrong at %d of %d fixes, next road wrong at %d of %d; distance to the manoeuvre "
-                "grew %d times",
+                "grew %d times; %d of %d announcements onto a named road without it; a turn onto the road driven at "
+                "%d of %d fixes",
                 f.routes, f.arrived, f.failed, f.manoeuvres, f.announced, f.announcements, f.merged, f.unannounced,
                 f.keptAfterPassing,
                 f.worstPassedSeconds, f.worstZeroSeconds, f.wrongRoads, f.roadChecks, f.wrongNextRoads,
-                f.nextRoadChecks, f.distanceGrowths);
+                f.nextRoadChecks, f.distanceGrowths, f.roadlessAnnouncements, f.roadAnnouncements, f.turnOntoSameRoad,
+                f.turnRoadChecks);
   return os << line;
 }
 
@@ -136,7 +176,7 @@ DriveCheckFigures DriveCheck::CheckRoute(const DriveRoute& route, const std::vec
   }
   std::sort(ofRoute.begin(), ofRoute.end(), [](const DriveManoeuvre* a, const DriveManoeuvre* b) { return a->segment < b->segment; });
 
-  std::size_t lines[5] = {0, 0, 0, 0, 0};
+  std::size_t lines[7] = {0, 0, 0, 0, 0, 0, 0};
   auto fault = [&](int kind, const std::string& text) {
     if (lines[kind]++ < kFaultLinesPerKind) faults.push_back(text);
   };
@@ -194,6 +234,29 @@ DriveCheckFigures DriveCheck::CheckRoute(const DriveRoute& route, const std::vec
       if (notice.manoeuvreIndex == m.segment) {
         own = true;
         ++f.announcements;
+        // Onto a named road: the announcement names it (a roundabout's entry, the road after its
+        // exit).
+        int onto = m.segment;
+        if (m.family == 2 || m.family == 3) {
+          for (std::size_t later = n + 1; later < ofRoute.size(); ++later) {
+            if (ofRoute[later]->family == 16) {
+              onto = ofRoute[later]->segment;
+              break;
+            }
+          }
+        }
+        const std::string road = onto == m.segment && (m.family == 2 || m.family == 3) ? std::string()
+                                                                                        : RoadAfter(route, onto);
+        if (!road.empty()) {
+          ++f.roadAnnouncements;
+          if (notice.road.empty()) {
+            ++f.roadlessAnnouncements;
+            char text[200];
+            std::snprintf(text, sizeof text, "%s: the manoeuvre at segment %d onto %s is announced %d m before it without its road",
+                          At(steps[notice.index]).c_str(), m.segment, road.c_str(), notice.metres);
+            fault(5, text);
+          }
+        }
       }
       if (n > 0 && notice.manoeuvreIndex == ofRoute[n - 1]->segment && notice.followUpKind >= 0) withBefore = true;
       // A turn announced with the road of a later manoeuvre: a road that begins well past this
@@ -264,6 +327,33 @@ DriveCheckFigures DriveCheck::CheckRoute(const DriveRoute& route, const std::vec
       }
       ++f.nextRoadChecks;
       if (!RoadBetween(route, s.manoeuvreIndex, until, s.nextRoad)) ++f.wrongNextRoads;
+    }
+    // A turn ahead never names the road the car is on where the turn leaves it, nor where the road
+    // goes straight on through the junction (no turn then; a slight one is the way to keep at a
+    // fork). A turn in the junction where the car drove off is said with the route's first notice
+    // and is not compared.
+    const DriveManoeuvre* turn = nullptr;
+    for (const DriveManoeuvre* m : ofRoute) {
+      if (m->segment == s.manoeuvreIndex && placeOf(*m) >= startMetres + kJunctionSpanMetres + slack) turn = m;
+    }
+    if (turn != nullptr && s.manoeuvreFamily == 1 && s.manoeuvreExit != 8 && !s.nextRoad.empty() &&
+        s.manoeuvreDistance >= 0) {
+      const std::string& on = route.segments[static_cast<std::size_t>(turn->segment)].name;
+      const std::string onto = RoadAfter(route, turn->segment);
+      const double place = placeOf(*turn);
+      if (!on.empty() && !onto.empty()) {
+        ++f.turnRoadChecks;
+        const bool leaves = onto != on;
+        const bool slight = s.manoeuvreExit >= 6 && s.manoeuvreExit <= 10;
+        const bool straight = !slight && CourseChange(route, place, kTurnSpanMetres) < kStraightDegrees;
+        if (s.nextRoad == on && (leaves || straight)) {
+          ++f.turnOntoSameRoad;
+          fault(6, At(s) + ": the turn at segment " + std::to_string(turn->segment) + " (" +
+                       DriveLog::ManoeuvreText(s.manoeuvreFamily, s.manoeuvreExit) + ") is shown onto " + on +
+                       ", the road the car is on, " +
+                       (leaves ? "where the route leaves it for " + onto : std::string("where it goes straight on")));
+        }
+      }
     }
     // The distance shown to the same manoeuvre does not grow while the car drives towards it
     // (within the last metres before it the car is inside the junction, whose short links a

@@ -33,6 +33,10 @@ struct DriveCheckFigures {
   int nextRoadChecks = 0;     // fixes at which the road after the next manoeuvre was compared
   int wrongNextRoads = 0;
   int distanceGrowths = 0;    // fixes at which the distance to the same manoeuvre grew
+  int roadAnnouncements = 0;  // announcements of a manoeuvre that leads onto a named road
+  int roadlessAnnouncements = 0;  // ... that name no road
+  int turnRoadChecks = 0;     // fixes showing a turn ahead, at which the next road was compared with the road driven
+  int turnOntoSameRoad = 0;   // ... that named the road the car is on where the turn leaves it or it goes straight on
 
   void Add(const DriveCheckFigures& other);
 };
@@ -58,6 +62,10 @@ class DriveCheck {
   // A turn announced with a road that begins further on than this, past another manoeuvre, is
   // announced with the road of a later manoeuvre.
   static constexpr double kLaterRoadMetres = 100.0;
+  // A change of course below this (degrees) from kTurnSpanMetres before a manoeuvre to as far past
+  // it is driving straight on.
+  static constexpr double kStraightDegrees = 25.0;
+  static constexpr double kTurnSpanMetres = 15.0;
 
   // route: the first route of the drive as planned (its geometry and names); notices: those posted
   // for the voice output (null: the announcements are not checked); noiseMetres: the drive's

@@ -532,6 +532,7 @@ DriveRoute DriveSession::FollowedRoute() {
         }
         d.endMetres = along;
         d.roadClass = segment->nameData.GetClass();
+        d.junctionPart = segment->flags.IsFlag20000();
         if (segment->flags.IsFlag8000()) {
           d.named = true;
           // Its own (short) name, else the name on its sign, as the screens show the road.

@@ -100,6 +100,7 @@ struct DriveRouteSegment {
   double endMetres = 0.0;    // ... to its last point
   int roadClass = 7;         // 0 motorway ... 6 the smallest road, 7 none
   bool named = false;        // its names were loaded
+  bool junctionPart = false; // a link inside a junction of several nodes (passed over to the road after it)
   std::string name;          // its own name, else its sign's, as the map holds it (device text; empty when none)
 };
 

@@ -24,6 +24,7 @@ namespace {
 
 constexpr std::size_t kMaxLanes = 10;         // lane bits 0-9 of both directions together
 constexpr double kHeadingReach = 20;          // map units along a link for its heading at a node
+constexpr std::uint32_t kNoLink = 0xFFFFFFFFu;
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -244,11 +245,58 @@ class JunctionAnalysis {
       const auto link = static_cast<std::uint32_t>(l);
       out_.links[l].passOver = (Attr(link).junctionSection && !Attr(link).roundabout) || JoinsCarriageways(link);
     });
+    JoinGroups();
+    CarriagewaysBetweenCrossings();
+  }
+
+  void JoinGroups() {
     for (std::uint32_t l = 0; l < links_.size(); ++l) {
       if (!out_.links[l].passOver) continue;
       const std::uint32_t from = Group(links_[l].firstNode), to = Group(links_[l].lastNode);
       if (from != to) group_[from] = to;
     }
+  }
+
+  // A divided road crossed by one-way links a few metres apart (a street whose two directions cross
+  // the median at two places, a side street between them): the other carriageway's piece between
+  // the crossings joins them into one junction, and the pieces of this carriageway from one crossing
+  // to the other lie inside it too. Otherwise they are roads of their own that leave the junction
+  // and come back into it: driving straight on becomes a turn there, onto the road the car is on.
+  void CarriagewaysBetweenCrossings() {
+    std::vector<bool> crossing(ends_.size(), false);
+    for (std::uint32_t l = 0; l < links_.size(); ++l) {
+      if (!out_.links[l].passOver) continue;
+      crossing[links_[l].firstNode] = true;
+      crossing[links_[l].lastNode] = true;
+    }
+    auto piece = [&](std::uint32_t l) {
+      const RoadAttributes& a = Attr(l);
+      return !out_.links[l].passOver && a.oneWay && !a.roundabout && !a.ramp && !a.nonMotor &&
+             links_[l].length <= kMaxInsideLinkMetres;
+    };
+    // Runs of pieces of one road from a crossing to a crossing of the same junction.
+    std::vector<std::uint32_t> inside;
+    for (std::uint32_t l = 0; l < links_.size(); ++l) {
+      if (!piece(l) || !crossing[links_[l].firstNode]) continue;
+      std::vector<std::uint32_t> run{l};
+      std::uint32_t metres = links_[l].length;
+      std::uint32_t at = links_[l].lastNode;
+      while (!crossing[at] && metres <= kMaxInsideLinkMetres) {
+        std::uint32_t next = kNoLink;
+        for (const LinkEnd& e : ends_[at]) {
+          if (e.atFirst && e.link != run.back() && piece(e.link) && SameRoad(Road(e.link), Road(l))) next = e.link;
+        }
+        if (next == kNoLink) break;
+        run.push_back(next);
+        metres += links_[next].length;
+        at = links_[next].lastNode;
+      }
+      if (crossing[at] && metres <= kMaxInsideLinkMetres && Group(at) == Group(links_[l].firstNode)) {
+        inside.insert(inside.end(), run.begin(), run.end());
+      }
+    }
+    for (std::uint32_t l : inside) out_.links[l].passOver = true;
+    if (!inside.empty()) JoinGroups();
   }
 
   bool IsCarriageway(std::uint32_t l) const {

@@ -218,6 +218,67 @@ TEST_F(MapCompilerJunctionTest, DividedRoadsPairTheirCarriagewaysAndPassOverTheC
   EXPECT_EQ(0u, twoWay.furtherValue);
 }
 
+// A divided road ("Ring") whose crossing street ("Cross") runs one way over the median at the
+// north end of the junction and the other way at its south end, 22 m apart, with a side street
+// ("Side") leaving the west carriageway between them (carriageways 20 m apart):
+//
+//  row  2:            WN     EN
+//                     |      ^
+//  row  0.2:          W1 <-- E1 <------ (col 2)
+//  row  0.1:  Side -- W2     |
+//  row  0:            W3 --> E3 ------> (col 2)
+//                     v      |
+//  row -2:            WS     ES        (west carriageway south-bound, east one north-bound)
+//
+// Every piece of carriageway between the two crossings lies inside the one junction: otherwise the
+// junction splits in two, 22 m apart, and a car going straight on is told to turn onto the road it
+// is on.
+TEST_F(MapCompilerJunctionTest, CarriagewaysBetweenTwoOneWayCrossingsLieInsideTheJunction) {
+  const double west = 0, east = 0.3;
+  osm.Node(1, 2, west);      // WN
+  osm.Node(2, 0.2, west);    // W1
+  osm.Node(3, 0.1, west);    // W2
+  osm.Node(4, 0, west);      // W3
+  osm.Node(5, -2, west);     // WS
+  osm.Node(11, -2, east);    // ES
+  osm.Node(12, 0, east);     // E3
+  osm.Node(13, 0.2, east);   // E1
+  osm.Node(14, 2, east);     // EN
+  osm.Node(21, 0.2, 2);
+  osm.Node(22, 0, 2);
+  osm.Node(23, 0.1, -2);
+  const OsmFixture::Tags ring = {{"highway", "secondary"}, {"name", "Ring"}, {"oneway", "yes"}};
+  const OsmFixture::Tags cross = {{"highway", "residential"}, {"name", "Cross"}, {"oneway", "yes"}};
+  osm.Way(300, {1, 2, 3, 4, 5}, ring);
+  osm.Way(301, {11, 12, 13, 14}, ring);
+  osm.Way(302, {21, 13, 2}, cross);
+  osm.Way(303, {4, 12, 22}, cross);
+  osm.Way(304, {3, 23}, {{"highway", "residential"}, {"name", "Side"}});
+  Compile();
+
+  struct Case {
+    const char* what;
+    std::uint32_t link;
+    int passOver;
+  };
+  const Case cases[] = {
+      {"the north crossing", Link(0.2, east, 0.2, west), 1},
+      {"the south crossing", Link(0, west, 0, east), 1},
+      {"the east carriageway between them", Link(0, east, 0.2, east), 1},
+      {"the west carriageway to the side street", Link(0.2, west, 0.1, west), 1},
+      {"the west carriageway from the side street", Link(0.1, west, 0, west), 1},
+      {"the west carriageway before the junction", Link(2, west, 0.2, west), 0},
+      {"the west carriageway after it", Link(0, west, -2, west), 0},
+      {"the east carriageway after it", Link(0.2, east, 2, east), 0},
+      {"the side street", Link(0.1, west, 0.1, -2), 0},
+      {"the crossing street beyond", Link(0, east, 0, 2), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.passOver, Info(c.link).passOver);
+  }
+}
+
 // Lanes of both directions of a road between two crossings:
 //
 //  row  1:              N

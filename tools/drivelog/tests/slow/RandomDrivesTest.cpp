@@ -2,10 +2,11 @@
 // between random addresses of the Neubrandenburg map (a fixed seed), each driven by the drive maker
 // along the route the engine calculates (standing at the start, the roads' speeds, slowing for
 // turns) with a receiver's position noise of a few metres, most at a fix a second and some at one
-// every two seconds, a few with a wrong turn. Each drive goes through the engine as the program
-// runs it (the drive session) and is held against the truth of the drive (DriveCheck): every
-// manoeuvre passed is left behind and was announced (or said with the one before), the road shown
-// is the road driven, the distance to the next manoeuvre does not grow, the destination is reached.
+// every two seconds, a few with a wrong turn. Each drive goes through the engine as the program runs it (the drive session) and is held against the truth of the drive (DriveCheck):
+// every manoeuvre passed is left behind and was announced (or said with the one before), with its
+// road when it leads onto a named one, a turn ahead never names the road the car is on where it
+// leaves it, the road shown is the road driven, the distance to the next manoeuvre does not grow,
+// the destination is reached.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,6 +41,7 @@ struct RandomDrive {
   double noiseMetres = 3.0;
   int periodMs = 1000;
   int wrongTurn = 0;
+  int standSeconds = 20;  // standing at the start before driving off (0: the route is made while it drives)
 };
 
 // Addresses: a point on a named street that cars may drive, picked from the map's roads.
@@ -129,6 +131,7 @@ void DriveAndCheck(DrivePlanner& planner, const std::string& mapFile, const Rand
   options.noiseMetres = d.noiseMetres;
   options.periodMs = d.periodMs;
   options.seed = seed;
+  options.standSeconds = d.standSeconds;
   DriveTrack track;
   std::vector<DriveTruth> truth;
   ASSERT_TRUE(DriveMaker::Make(path, options, track, &truth));
@@ -177,7 +180,7 @@ void DriveAndCheck(DrivePlanner& planner, const std::string& mapFile, const Rand
 std::string DriveName(const std::string& what, const RandomDrive& d) {
   std::ostringstream name;
   name << what << " " << d.from << " -> " << d.to << " noise " << d.noiseMetres << " m, a fix every " << d.periodMs
-       << " ms" << (d.wrongTurn > 0 ? ", a wrong turn" : "");
+       << " ms" << (d.wrongTurn > 0 ? ", a wrong turn" : "") << (d.standSeconds == 0 ? ", driving off at once" : "");
   return name.str();
 }
 
@@ -224,6 +227,34 @@ TEST_F(RandomDrivesTest, GuidanceFollowsTheDrivesThatOnceStuck) {
     DriveAndCheck(planner, map_->path, d, kSeed + index, DriveName("drive " + std::to_string(index), d), total, report);
   }
   std::cout << report.str() << "issue drives: " << total << "\n";
+}
+
+// Drives whose car drives off at once, so that the route is made while it moves and its first
+// manoeuvre is announced at the first fix on it: that announcement, and the road ahead shown with
+// it, once lacked the manoeuvre's road (its names were asked for only then, and taken into the
+// route at a later fix). Among them a roundabout whose entry named no road until the car was in it.
+TEST_F(RandomDrivesTest, TheFirstManoeuvreOfARouteIsAnnouncedWithItsRoad) {
+  ASSERT_FALSE(map_->path.empty()) << map_->error;
+  DrivePlanner planner;
+  ASSERT_TRUE(planner.OpenMap(map_->path)) << planner.Error();
+  const RandomDrive drives[] = {
+      {GeoCoord(53.5606, 13.2530), GeoCoord(53.5467, 13.2193), 2.0, 1000, 0, 0},
+      {GeoCoord(53.5802, 13.2835), GeoCoord(53.5716, 13.2821), 2.0, 1000, 0, 0},
+      {GeoCoord(53.5463, 13.1677), GeoCoord(53.5433, 13.2067), 2.0, 2000, 0, 0},
+      {GeoCoord(53.5110, 13.2862), GeoCoord(53.5308, 13.2606), 5.0, 1000, 0, 0},
+      {GeoCoord(53.5327, 13.2597), GeoCoord(53.5436, 13.2682), 8.0, 2000, 0, 0},
+      {GeoCoord(53.5518, 13.2766), GeoCoord(53.5544, 13.2922), 3.0, 1000, 0, 0},
+  };
+  DriveCheckFigures total;
+  std::ostringstream report;
+  std::uint32_t index = 0;
+  for (const RandomDrive& d : drives) {
+    ++index;
+    DriveAndCheck(planner, map_->path, d, kSeed + 50u + index, DriveName("drive " + std::to_string(index), d), total,
+                  report);
+  }
+  std::cout << report.str() << "driving off at once: " << total << "\n";
+  EXPECT_GT(total.roadAnnouncements, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, RandomDrivesTest, ::testing::Range(0, 3));
