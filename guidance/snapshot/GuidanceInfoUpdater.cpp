@@ -971,7 +971,15 @@ void GuidanceInfoUpdater::WriteOffRoute(Pass& pass) {
   info->followingFlag200 = 0;
   IndexReset();
   info->currentFlag400 = 1;
-  if (route != nullptr) {
+  // Off the route the road named is the followed route's where the car left it. A route the job
+  // lends that the follower does not follow (a new version being built during a recalculation, or
+  // one the follower has not taken yet) has no place of the car on it: its "current" segment is
+  // where it begins, which may be where the drive began, kilometres away. The names stay as the
+  // followed route last gave them.
+  if (route != nullptr && pass.values.routeId != info->followedRouteId) {
+    Put(info->headingDeviation, 0, c.headingDeviationChanged);
+    info->currentFlag1000 = 0;
+  } else if (route != nullptr) {
     PutPosition(*info, info->currentSegmentIndex, route->GetPosition().currentSegment, &c.currentSegmentIndexChanged);
     info->SetDisplayNames(route->GetCurrentNameRecord());
     info->SetDisplayNamesNext(route->GetNextManoeuvreNameRecord());

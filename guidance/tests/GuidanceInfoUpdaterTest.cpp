@@ -465,6 +465,37 @@ TEST_F(GuidanceInfoUpdaterTest, OffTheRouteAddsTheWayBackToTheRoute) {
   }
 }
 
+// During a recalculation the job may lend a route the follower does not follow (the new version,
+// still being built): its first segment is where it begins. The road named off the route stays
+// the followed route's; the road strip named the street where the drive began.
+TEST_F(GuidanceInfoUpdaterTest, OffTheRouteTheRoadNamedIsTheFollowedRoutes) {
+  route.signs = {GuidanceTextItem("B96\\FRIEDRICH-ENGELS-RING", 3)};
+  route.names = {GuidanceNameItem{"FRIEDRICH-ENGELS-RING", 3, "", 0}};
+  follower.state = 2;
+  follower.distanceFromRoute = 60;
+  updater.Update(Sample(1000, 2000));
+  ASSERT_STREQ(info.GetCurrentRoadName(), "B96\\FRIEDRICH-ENGELS-RING");
+
+  otherRoute.values.routeId = 12;
+  otherRoute.position.currentSegment = 0;
+  otherRoute.signs = {GuidanceTextItem("MALZSTRASSE", 3)};
+  otherRoute.names = {GuidanceNameItem{"MALZSTRASSE", 3, "", 0}};
+  job.legs = {{&otherRoute, MapPoint(5000, 6000)}};
+  updater.Update(Sample(1000, 2000));
+  EXPECT_EQ(info.followState, 2);
+  EXPECT_EQ(info.followedRouteId, 11);
+  ASSERT_NE(info.GetCurrentRoadName(), nullptr);
+  EXPECT_STREQ(info.GetCurrentRoadName(), "B96\\FRIEDRICH-ENGELS-RING");
+  ASSERT_EQ(info.typedNames.size(), 1u);
+  EXPECT_EQ(info.typedNames[0].text, "FRIEDRICH-ENGELS-RING");
+
+  // Once the follower follows the new route, off it too, its names are shown.
+  follower.followedRoute = &otherRoute;
+  follower.followedRouteId = 12;
+  updater.Update(Sample(1000, 2000));
+  EXPECT_STREQ(info.GetCurrentRoadName(), "MALZSTRASSE");
+}
+
 TEST_F(GuidanceInfoUpdaterTest, ArrivalOnTheLastLegMakesTheDestinationTheNextManoeuvre) {
   follower.state = 1;
   updater.Update(Sample(1000, 2000));
