@@ -301,7 +301,10 @@ bool DriveSession::RequestRoute(const GeoCoord& destination, const RouteOptions&
   GuidanceInfo* info = parts_->engine->GetGuidanceInfo();
   ScopedLock hold(info->lock);
   const RouteRequestStatus* status = info->GetRouteRequestStatus(requests->GetId());
-  if (status == nullptr || status->state != RouteRequestManager::kRunning) {
+  // A car already on a road (a new destination chosen on the way) may have its route before the
+  // wait ends.
+  if (status == nullptr ||
+      (status->state != RouteRequestManager::kRunning && status->state != RouteRequestManager::kReady)) {
     error_ = "the route request failed";
     return false;
   }

@@ -1,8 +1,10 @@
 // What the driver is shown when the route changes under the car: a new destination chosen while
-// the car stands mid-route or while it drives, on trips between random addresses of the
-// Neubrandenburg map (a fixed seed), each driven by the drive maker and replayed through the engine
-// as the program runs it (the drive session). Right after the new route is taken, the next
-// manoeuvre and the road after it are the new route's, never the old route's.
+// the car stands mid-route (some turning back to where they came from) or while it drives, on
+// trips between random addresses of the Neubrandenburg map (a fixed seed), each driven by the
+// drive maker and replayed through the engine as the program runs it (the drive session), with the
+// route list open. Once a new route is followed (the one chosen, or one recalculated after it),
+// the next manoeuvre and the road after it are that route's; the road named as the car's is near
+// the car; and no route list shows a "0.0 km" row between two rows of one road.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -144,10 +146,17 @@ std::string RoadCutInThree(const std::vector<DriveRouteRow>& rows) {
   return std::string();
 }
 
-// Drives the trip and returns the faults seen after the new destination was chosen.
+// What one trip checked.
+struct RouteChangeFigures {
+  int steps = 0;       // fixes checked after the new destination was chosen
+  int lists = 0;       // route lists checked
+  int newRoutes = 0;   // routes followed after the choice
+};
+
+// Drives the trip and returns the faults seen.
 std::vector<std::string> DriveRouteChange(DrivePlanner& planner, const std::string& mapFile,
                                           const std::vector<DetourRoad>& roads, const RouteChangeTrip& trip,
-                                          std::uint32_t seed) {
+                                          std::uint32_t seed, RouteChangeFigures& figures) {
   std::vector<std::string> faults;
   std::vector<DrivePathPoint> path;
   std::vector<DriveRoute> routes;
@@ -166,16 +175,6 @@ std::vector<std::string> DriveRouteChange(DrivePlanner& planner, const std::stri
   DriveTrack track;
   std::vector<DriveTruth> truth;
   if (!DriveMaker::Make(path, options, track, &truth)) return {"no drive"};
-  if (trip.standing) {
-    // Where the car stops, the receiver gives no course: the new route cannot be joined by the
-    // heading until the car drives off.
-    bool driven = false;
-    for (std::size_t i = 0; i < track.fixes.size(); ++i) {
-      if (truth[i].kmh > 0.0) driven = true;
-      if (driven && truth[i].kmh == 0.0) track.fixes[i].courseValid = false;
-    }
-  }
-
   DriveSession session;
   if (!session.OpenMap(mapFile) || !session.Start() || !session.RequestRoute(trip.to)) return {session.Error()};
   session.ShowRouteList(true);
@@ -189,6 +188,7 @@ std::vector<std::string> DriveRouteChange(DrivePlanner& planner, const std::stri
     if (!session.Feed(track.fixes[i], i)) return {session.Error()};
     const DriveStep& s = session.Steps().back();
     if (truth[i].kmh > 0.0) moved = true;
+    if (!s.routeList.empty()) ++figures.lists;
     const std::string cut = RoadCutInThree(s.routeList);
     if (!cut.empty() && std::find(faults.begin(), faults.end(), "a road cut in three:" + cut) == faults.end()) {
       faults.push_back("a road cut in three:" + cut);
@@ -203,9 +203,9 @@ std::vector<std::string> DriveRouteChange(DrivePlanner& planner, const std::stri
       continue;
     }
     if (chosenAt == 0) continue;
+    ++figures.steps;
     std::ostringstream step;
     step << s;
-    if (getenv("RCG_DEBUG")) std::cout << step.str() << "\n";
     // The road the screens name as the car's is near the car, whatever the route is doing.
     if (!s.road.empty() && !RoadNear(roads, s.road, truth[i].at, 150.0)) {
       faults.push_back("the road shown is far from the car: " + step.str());
@@ -213,6 +213,7 @@ std::vector<std::string> DriveRouteChange(DrivePlanner& planner, const std::stri
     if (s.routeId == 0 || s.routeId == oldRoute) continue;
     if (s.routeId != followed) {
       followed = s.routeId;
+      ++figures.newRoutes;
       roadsOfFollowed.clear();
       for (const DriveRouteSegment& segment : session.FollowedRoute().segments) {
         if (!segment.name.empty()) roadsOfFollowed.push_back(segment.name);
@@ -238,21 +239,26 @@ std::vector<std::string> DriveRouteChange(DrivePlanner& planner, const std::stri
   return faults;
 }
 
-TEST_F(RouteChangeGuidanceTest, ANewRouteShowsItsOwnNextManoeuvreStandingAndDriving) {
+TEST_F(RouteChangeGuidanceTest, ANewRouteShowsItsOwnManoeuvresAndTheRouteListEachRoadWhole) {
   ASSERT_FALSE(townMap_->path.empty()) << townMap_->error;
   ASSERT_FALSE(townRoads_->empty());
   DrivePlanner planner;
   ASSERT_TRUE(planner.OpenMap(townMap_->path)) << planner.Error();
   std::uint32_t index = 0;
+  RouteChangeFigures figures;
   for (const RouteChangeTrip& trip : Trips()) {
     ++index;
     std::ostringstream name;
     name << "trip " << index << " " << trip;
-    const std::vector<std::string> faults = DriveRouteChange(planner, townMap_->path, *townRoads_, trip, kTripSeed + index);
+    const std::vector<std::string> faults =
+        DriveRouteChange(planner, townMap_->path, *townRoads_, trip, kTripSeed + index, figures);
     std::string lines;
     for (const std::string& f : faults) lines += "  " + f + "\n";
     EXPECT_TRUE(faults.empty()) << name.str() << ":\n" << lines;
   }
+  EXPECT_EQ(index, kTrips);
+  std::cout << index << " trips: " << figures.steps << " fixes checked after the new destination, "
+            << figures.newRoutes << " routes followed after it, " << figures.lists << " route lists checked\n";
 }
 
 }  // namespace
