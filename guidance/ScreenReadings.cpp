@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "routing/RouteOptions.h"
+#include "routing/follow/RouteSegmentName.h"
 #include "routing/request/RouteRequestManager.h"
 
 namespace screen_readings {
@@ -26,6 +27,22 @@ const ManoeuvreLaneItem* GetLaneItem(const GuidanceInfo& info, int index) {
 const RouteSegmentNameList* GetLegStreetList(const GuidanceInfo& info, int index) {
   const GuidanceLegItem* item = info.GetLegItemAt(index);
   return item != nullptr ? item->record : nullptr;
+}
+
+std::vector<std::int32_t> GetStreetRowMetres(const RouteSegmentNameList& streets, std::int32_t startDistance) {
+  std::vector<std::int32_t> rows;
+  std::int32_t remaining = startDistance;
+  const int count = streets.GetCount();
+  for (int i = 0; i < count; ++i) {
+    if (i + 1 < count) {
+      const std::int32_t next = streets.GetAt(i + 1)->distance;
+      rows.push_back(i == 0 && remaining < next ? 0 : remaining - next);
+      remaining = next;
+    } else {
+      rows.push_back(remaining);
+    }
+  }
+  return rows;
 }
 
 bool IsRouteCalculating(GuidanceInfo& info, int slot) {

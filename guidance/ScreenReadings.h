@@ -173,6 +173,10 @@ const RouteSegmentNameList* GetLegStreetList(const GuidanceInfo& info, int index
 inline const RouteSegmentNameList* GetCurrentLegStreetList(const GuidanceInfo& info) {
   return info.currentLegRecord;
 }
+// The metres the route list shows on each row of a street list whose leg has startDistance metres
+// left: each street's length still to drive, the first measured from the vehicle (0 when the
+// vehicle is already past the start of the second street's run).
+std::vector<std::int32_t> GetStreetRowMetres(const RouteSegmentNameList& streets, std::int32_t startDistance);
 
 // ---- Traffic and requests ----
 inline TrafficMessageStore* GetTrafficStore(const GuidanceInfo& info) { return info.trafficStore; }

@@ -175,7 +175,7 @@ void RouteOverviewView::AppendRecord(RouteListEntryRecord* record) {
 void RouteOverviewView::AppendStreets(const RouteSegmentNameList& streets, std::int32_t startDistance) {
   if (streetList_ == nullptr) return;
   RoadIconSet* icons = FindRoadIcons();
-  std::int32_t remaining = startDistance;
+  const std::vector<std::int32_t> metres = GetStreetRowMetres(streets, startDistance);
   const int count = streets.GetCount();
   for (int i = 0; i < count; ++i) {
     const RouteSegmentName& item = *streets.GetAt(i);
@@ -183,14 +183,7 @@ void RouteOverviewView::AppendStreets(const RouteSegmentNameList& streets, std::
     // The names are the map's text; the list shows them in the screen's code page.
     record->name = ScreenTextOfMapName(item.text);
     record->country = item.country;
-    if (i + 1 < count) {
-      const std::int32_t next = streets.GetAt(i + 1)->distance;
-      // The vehicle may already be past the start of the next street's run on the first row.
-      record->distance = i == 0 && remaining < next ? 0 : remaining - next;
-      remaining = next;
-    } else {
-      record->distance = remaining;
-    }
+    record->distance = metres[static_cast<std::size_t>(i)];
     const int roadClass = RoadNumberClassOf(item.signValue, item.nameType);
     if (const RoadIconDef* colours = icons && roadClass != 0 ? icons->FindDefinition(item.country * 100 + roadClass)
                                                              : nullptr) {

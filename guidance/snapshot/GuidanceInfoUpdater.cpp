@@ -606,6 +606,31 @@ void GuidanceInfoUpdater::WriteRouteAhead(Pass& pass) {
   // screens would otherwise read "0:00 h", no distance and no streets.
   if (pass.route == nullptr || info->destinationReached != 0) return;
   GuidanceChangeSet& c = info->changes;
+  // Nothing of the manoeuvres ahead is known before the car is placed on the route: what the last
+  // update on a route wrote (the next manoeuvre and its road, the lanes) belongs to that route,
+  // which may be one the driver has just replaced. The car stands where the route begins, on the
+  // road of its first segment.
+  ManoeuvreReset();
+  FollowingReset();
+  IndexReset();
+  SectionReset();
+  SideReset();
+  // The way back to a route measured off it is kept while that route waits to be joined again (the
+  // approach to it is told from it), never for another route.
+  if (c.followedRouteIdChanged != 0) {
+    Put(info->targetDistance, -1, c.targetDistanceChanged);
+    info->targetDistanceValid = 0;
+  }
+  info->SetNextStreetText(nullptr);
+  info->SetNextDirectionText(nullptr);
+  info->SetNextExtraText(nullptr);
+  info->nextExtraValue = 0;
+  char street[GuidanceInfo::kTextSize];
+  info->SetCurrentStreetText(pass.route->GetCurrentStreetName(street, sizeof street) ? street : nullptr);
+  info->SetDisplayNames(pass.route->GetCurrentNameRecord());
+  info->SetTypedNames(pass.route->GetCurrentSegmentData());
+  info->SetDisplayNamesNext(nullptr);
+  info->SetTypedNamesNext(nullptr);
   const int time = pass.route->GetRemainingTime();
   Put(info->remainingTime, time, c.remainingTimeChanged);
   PutItem(pass.item, &GuidanceLegItem::time, time);
@@ -946,7 +971,15 @@ void GuidanceInfoUpdater::WriteOffRoute(Pass& pass) {
   info->followingFlag200 = 0;
   IndexReset();
   info->currentFlag400 = 1;
-  if (route != nullptr) {
+  // Off the route the road named is the followed route's where the car left it. A route the job
+  // lends that the follower does not follow (a new version being built during a recalculation, or
+  // one the follower has not taken yet) has no place of the car on it: its "current" segment is
+  // where it begins, which may be where the drive began, kilometres away. The names stay as the
+  // followed route last gave them.
+  if (route != nullptr && pass.values.routeId != info->followedRouteId) {
+    Put(info->headingDeviation, 0, c.headingDeviationChanged);
+    info->currentFlag1000 = 0;
+  } else if (route != nullptr) {
     PutPosition(*info, info->currentSegmentIndex, route->GetPosition().currentSegment, &c.currentSegmentIndexChanged);
     info->SetDisplayNames(route->GetCurrentNameRecord());
     info->SetDisplayNamesNext(route->GetNextManoeuvreNameRecord());

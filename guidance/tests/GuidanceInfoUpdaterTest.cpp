@@ -307,6 +307,58 @@ TEST_F(GuidanceInfoUpdaterTest, ARouteNotJoinedYetGivesItsWholeTimeDistanceAndSt
   EXPECT_EQ(info.GetLegItemAt(0)->record, &streets);
 }
 
+// A new route chosen while the car stands (or before the car is placed on it) shows nothing of
+// the manoeuvres of the route it replaced: the map kept "250 m" and the old route's next road
+// until the car drove off.
+TEST_F(GuidanceInfoUpdaterTest, ANewRouteNotJoinedYetShowsNothingOfTheRouteItReplaced) {
+  route.signal.junction.AddLaneItem({1, 12, 2});
+  route.followingCode = 5;
+  route.followingGap = 140;
+  route.currentStreet = "Jahnstrasse";
+  route.nextStreet = "Demminer Strasse";
+  route.signs = {GuidanceTextItem("JAHNSTRASSE", 3)};
+  route.nextSigns = {GuidanceTextItem("DEMMINER STRASSE", 3)};
+  route.nextNames = {GuidanceNameItem{"DEMMINER STRASSE", 3, "", 0}};
+  follower.directionText = "Demmin";
+  follower.state = 1;
+  updater.Update(Sample(1000, 2000, 0));
+  ASSERT_EQ(info.manoeuvreDistanceValid, 1);
+  ASSERT_STREQ(info.GetNextRoadName(), "DEMMINER STRASSE");
+
+  // The new route: another job whose route begins where the car stands.
+  otherRoute.values.routeId = 12;
+  otherRoute.values.segmentCount = 30;
+  otherRoute.remainingDistance = 3000;
+  otherRoute.remainingTime = 6;
+  otherRoute.currentStreet = "Jahnstrasse";
+  otherRoute.signs = {GuidanceTextItem("JAHNSTRASSE", 3)};
+  job.id = 2;
+  job.legs = {{&otherRoute, MapPoint(7000, 8000)}};
+  follower.followedRoute = &otherRoute;
+  follower.followedRouteId = 12;
+  for (int state : {3, 0}) {
+    SCOPED_TRACE(state);
+    follower.state = state;
+    updater.Update(Sample(1000, 2000, 0));
+    EXPECT_EQ(info.followedRouteId, 12);
+    EXPECT_EQ(info.remainingTime, 6);
+    EXPECT_EQ(info.manoeuvreDistanceValid, 0);
+    EXPECT_EQ(info.manoeuvreIndex, -1);
+    EXPECT_EQ(info.manoeuvreFamily, 0);
+    EXPECT_EQ(info.hasLanes, 0);
+    EXPECT_EQ(info.laneCount, 0);
+    EXPECT_EQ(info.followingCode, 0);
+    EXPECT_EQ(info.targetDistanceValid, 0);
+    EXPECT_EQ(info.GetNextRoadName(), nullptr);
+    EXPECT_TRUE(info.typedNamesNext.empty());
+    EXPECT_STREQ(info.nextStreetName, "");
+    EXPECT_STREQ(info.nextDirectionText, "");
+    EXPECT_STREQ(info.currentStreetName, "Jahnstrasse");
+    ASSERT_NE(info.GetCurrentRoadName(), nullptr);
+    EXPECT_STREQ(info.GetCurrentRoadName(), "JAHNSTRASSE");
+  }
+}
+
 TEST_F(GuidanceInfoUpdaterTest, LegItemsAreRebuiltOnlyForANewJob) {
   FakeRoute third;
   otherRoute.values.revision = 8;
@@ -411,6 +463,37 @@ TEST_F(GuidanceInfoUpdaterTest, OffTheRouteAddsTheWayBackToTheRoute) {
     EXPECT_EQ(info.headingDeviation, c.withRoute ? 300 : 0) << "30 - 90 + 360";
     EXPECT_EQ(info.currentSegmentIndex, c.withRoute ? 2 : -1);
   }
+}
+
+// During a recalculation the job may lend a route the follower does not follow (the new version,
+// still being built): its first segment is where it begins. The road named off the route stays
+// the followed route's; the road strip named the street where the drive began.
+TEST_F(GuidanceInfoUpdaterTest, OffTheRouteTheRoadNamedIsTheFollowedRoutes) {
+  route.signs = {GuidanceTextItem("B96\\FRIEDRICH-ENGELS-RING", 3)};
+  route.names = {GuidanceNameItem{"FRIEDRICH-ENGELS-RING", 3, "", 0}};
+  follower.state = 2;
+  follower.distanceFromRoute = 60;
+  updater.Update(Sample(1000, 2000));
+  ASSERT_STREQ(info.GetCurrentRoadName(), "B96\\FRIEDRICH-ENGELS-RING");
+
+  otherRoute.values.routeId = 12;
+  otherRoute.position.currentSegment = 0;
+  otherRoute.signs = {GuidanceTextItem("MALZSTRASSE", 3)};
+  otherRoute.names = {GuidanceNameItem{"MALZSTRASSE", 3, "", 0}};
+  job.legs = {{&otherRoute, MapPoint(5000, 6000)}};
+  updater.Update(Sample(1000, 2000));
+  EXPECT_EQ(info.followState, 2);
+  EXPECT_EQ(info.followedRouteId, 11);
+  ASSERT_NE(info.GetCurrentRoadName(), nullptr);
+  EXPECT_STREQ(info.GetCurrentRoadName(), "B96\\FRIEDRICH-ENGELS-RING");
+  ASSERT_EQ(info.typedNames.size(), 1u);
+  EXPECT_EQ(info.typedNames[0].text, "FRIEDRICH-ENGELS-RING");
+
+  // Once the follower follows the new route, off it too, its names are shown.
+  follower.followedRoute = &otherRoute;
+  follower.followedRouteId = 12;
+  updater.Update(Sample(1000, 2000));
+  EXPECT_STREQ(info.GetCurrentRoadName(), "MALZSTRASSE");
 }
 
 TEST_F(GuidanceInfoUpdaterTest, ArrivalOnTheLastLegMakesTheDestinationTheNextManoeuvre) {

@@ -14,6 +14,11 @@
 
 namespace {
 
+// A run under another sign between two runs of one road belongs to that road when it starts and
+// ends within one step of the segments' distances to the leg end (whole 100 m): the list would
+// show it as "0.0 km".
+constexpr std::int32_t kShortRunMetres = 100;
+
 // The sign text up to its first backslash (a backslash starts a suffix such as a direction).
 std::string SignKey(const char* sign) {
   const char* cut = std::strchr(sign, '\\');
@@ -156,7 +161,23 @@ bool RouteFollower::BuildRouteList(bool incremental, Route* route, std::int32_t*
     RouteSegmentName* previous = list->Last();
     std::uint8_t firstNameValue = 0;
     names.GetFirstName(&firstNameValue);
-    if (previous == nullptr || previous->country != country || previous->text != SignKey(sign)) {
+    const std::string key = SignKey(sign);
+    if (previous != nullptr && (previous->country != country || previous->text != key)) {
+      // A road that the route leaves for a few metres only, under another sign, and takes again
+      // (a link of a junction, a stretch the map names by its number alone) stays one entry: the
+      // list would show it cut in three around a row of "0.0 km".
+      const int count = list->GetCount();
+      const RouteSegmentName* before = count >= 2 ? list->GetAt(count - 2) : nullptr;
+      const RouteSegment* startSegment = route->GetSegmentAt(runStart >= 0 ? runStart : i);
+      const std::int32_t startDistance = static_cast<std::int32_t>(startSegment->remainingDistance * 100);
+      if (before != nullptr && !before->IsBorder() && !previous->IsBorder() && before->country == country &&
+          previous->country == country && before->text == key &&
+          previous->distance - startDistance < kShortRunMetres) {
+        list->entries.pop_back();
+        previous = list->Last();
+      }
+    }
+    if (previous == nullptr || previous->country != country || previous->text != key) {
       const int start = runStart >= 0 ? runStart : i;
       const RouteSegment* startSegment = route->GetSegmentAt(start);
       const std::int32_t value = startSegment->nameData.value;

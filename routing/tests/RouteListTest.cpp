@@ -75,6 +75,12 @@ Seg Signed(const char* sign, std::uint16_t country = 49, int nameType = 3) {
   return s;
 }
 
+// The segments' distances to the leg end, in units of 100 m, one per segment.
+std::vector<Seg> Remaining(std::vector<Seg> road, std::vector<std::uint32_t> units) {
+  for (std::size_t i = 0; i < road.size() && i < units.size(); ++i) road[i].remaining = units[i];
+  return road;
+}
+
 Seg Street(const char* name, std::uint16_t country = 49) {
   Seg s;
   s.ownName = name;
@@ -133,6 +139,22 @@ TEST_F(RouteListTest, EntriesPerSignAndCountry) {
        Road({Signed("A7"), Street("Ring"), Seg{}, Signed("B96"), Signed("B96")}),
        {{"A7", 0, 49}, {"B96", 1, 49}}},
       {"no sign at all: no entry", Road({Street("Ring"), Seg{}}), {}},
+      // The map names a few metres of a road by its number alone, or gives a junction's link
+      // the name of the road crossed: the list showed "0.0 km" rows between rows of one road.
+      {"a road left for less than 100 m under another sign stays one entry",
+       Remaining(Road({Signed("DEMMINER STRASSE"), Signed("L35"), Signed("DEMMINER STRASSE"), Signed("L35"),
+                       Signed("DEMMINER STRASSE"), Signed("B104")}),
+                 {9, 7, 7, 5, 5, 2}),
+       {{"DEMMINER STRASSE", 0, 49}, {"B104", 5, 49}}},
+      {"a run of 100 m or more under another sign is an entry of its own",
+       Remaining(Road({Signed("EINSTEINSTRASSE"), Signed("RING"), Signed("EINSTEINSTRASSE")}), {5, 4, 3}),
+       {{"EINSTEINSTRASSE", 0, 49}, {"RING", 1, 49}, {"EINSTEINSTRASSE", 2, 49}}},
+      {"a short run between two other roads is an entry of its own",
+       Remaining(Road({Signed("A7"), Signed("B96"), Signed("B104")}), {5, 3, 3}),
+       {{"A7", 0, 49}, {"B96", 1, 49}, {"B104", 2, 49}}},
+      {"a short run across a border is an entry of its own",
+       Remaining(Road({Signed("A7", 49), Signed("B96", 43), Signed("A7", 43)}), {5, 3, 3}),
+       {{"A7", 0, 49}, {"***", 1, 43}, {"B96", 1, 43}, {"A7", 2, 43}}},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);

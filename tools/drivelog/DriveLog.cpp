@@ -40,6 +40,25 @@ std::string StepLine(const DriveStep& s) {
   return line.str();
 }
 
+// The route list as the screen shows it: each row's distance in kilometres to one decimal, then
+// its road.
+std::string RouteListLine(const DriveStep& s) {
+  std::ostringstream line;
+  line << DriveLog::TimeOfDay(s.timeMs) << "  == route list:";
+  for (const DriveRouteRow& row : s.routeList) {
+    char km[32];
+    std::snprintf(km, sizeof km, " %.1f km ", row.metres / 1000.0);
+    line << (&row == &s.routeList.front() ? "" : ",") << km << row.road;
+  }
+  return line.str();
+}
+
+bool SameRows(const std::vector<DriveRouteRow>& a, const std::vector<DriveRouteRow>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const DriveRouteRow& x, const DriveRouteRow& y) {
+    return x.road == y.road && x.metres / 100 == y.metres / 100 && x.country == y.country;
+  });
+}
+
 // What makes a new line: the state, the road, the next manoeuvre or the request changed.
 bool SameLine(const DriveStep& a, const DriveStep& b) {
   return a.followState == b.followState && a.road == b.road && a.manoeuvreIndex == b.manoeuvreIndex &&
@@ -143,12 +162,19 @@ void DriveLog::Write(std::ostream& out, const std::vector<DriveStep>& steps, con
   std::size_t nextNotice = 0;
   std::size_t nextReroute = 0;
   const DriveStep* printed = nullptr;
+  const std::vector<DriveRouteRow>* listed = nullptr;
   bool arrived = false;
   for (const DriveStep& s : steps) {
     const bool repeat = printed != nullptr && s.timeMs - printed->timeMs >= kRepeatSeconds * 1000;
     if (printed == nullptr || !SameLine(*printed, s) || repeat) {
       out << StepLine(s) << "\n";
       printed = &s;
+    }
+    // The route list (only recorded while it is shown) when a row appears, goes or changes its
+    // road or its tenth of a kilometre.
+    if (!s.routeList.empty() && (listed == nullptr || !SameRows(*listed, s.routeList))) {
+      out << RouteListLine(s) << "\n";
+      listed = &s.routeList;
     }
     for (; nextReroute < reroutes.size() && reroutes[nextReroute].index <= s.index; ++nextReroute) {
       out << TimeOfDay(reroutes[nextReroute].timeMs) << "  !! recalculated: now on route "

@@ -26,6 +26,7 @@
 #include "guidance/GuidanceInfo.h"
 #include "guidance/GuidanceNotice.h"
 #include "guidance/RouteRequestStatus.h"
+#include "guidance/ScreenReadings.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -34,6 +35,7 @@
 #include "routing/Route.h"
 #include "routing/RouteSegment.h"
 #include "routing/follow/RouteFollower.h"
+#include "routing/follow/RouteSegmentName.h"
 #include "routing/RouteOptions.h"
 #include "routing/request/RouteRequestManager.h"
 #include "tools/drivelog/IdleWatchWorkers.h"
@@ -299,7 +301,10 @@ bool DriveSession::RequestRoute(const GeoCoord& destination, const RouteOptions&
   GuidanceInfo* info = parts_->engine->GetGuidanceInfo();
   ScopedLock hold(info->lock);
   const RouteRequestStatus* status = info->GetRouteRequestStatus(requests->GetId());
-  if (status == nullptr || status->state != RouteRequestManager::kRunning) {
+  // A car already on a road (a new destination chosen on the way) may have its route before the
+  // wait ends.
+  if (status == nullptr ||
+      (status->state != RouteRequestManager::kRunning && status->state != RouteRequestManager::kReady)) {
     error_ = "the route request failed";
     return false;
   }
@@ -321,7 +326,7 @@ bool DriveSession::Feed(const DriveFix& fix, std::size_t index) {
   record.longitude = fix.position.longitude;
   record.longitudeValid = 1;
   record.course = fix.course;
-  record.courseValid = 1;
+  record.courseValid = fix.courseValid ? 1 : 0;
   record.speed = fix.speedKmh;
   record.speedValid = 1;
   record.satellites = fix.satellites;
@@ -370,6 +375,10 @@ bool DriveSession::Settle() {
   return idle;
 }
 
+void DriveSession::ShowRouteList(bool shown) {
+  if (parts_ && parts_->engine != nullptr) parts_->engine->SetGuidanceActive(shown);
+}
+
 TmcInput* DriveSession::GetTmcInput() { return parts_ ? parts_->tmcInput.get() : nullptr; }
 
 DriveStep DriveSession::ReadSnapshot(const DriveFix& fix, std::size_t index, bool reached) {
@@ -399,6 +408,14 @@ DriveStep DriveSession::ReadSnapshot(const DriveFix& fix, std::size_t index, boo
   if (const RouteRequestStatus* status = info->GetRouteRequestStatus(requests->GetId())) {
     s.requestState = status->state;
     s.requestStep = status->code;
+  }
+  if (const RouteSegmentNameList* streets = screen_readings::GetCurrentLegStreetList(*info)) {
+    const std::vector<std::int32_t> metres =
+        screen_readings::GetStreetRowMetres(*streets, screen_readings::GetLegRemainingDistance(*info));
+    for (int i = 0; i < streets->GetCount(); ++i) {
+      const RouteSegmentName& item = *streets->GetAt(i);
+      s.routeList.push_back({item.text, metres[static_cast<std::size_t>(i)], item.country});
+    }
   }
   return s;
 }

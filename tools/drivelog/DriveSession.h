@@ -32,6 +32,13 @@ class RouteOptions;
 class TmcInput;
 class TtiEventCatalog;
 
+// A row of the route list as the screen shows it: the road and the metres still to drive on it.
+struct DriveRouteRow {
+  std::string road;   // the entry's sign text ("***" where the country changes; device text)
+  int metres = 0;
+  int country = 0;
+};
+
 // The guidance state after one fix.
 struct DriveStep {
   std::size_t index = 0;       // sequence number of the fix handed in (as the replay numbers them)
@@ -53,6 +60,7 @@ struct DriveStep {
   bool destinationReached = false;
   int requestState = 0;        // the route request's status: state and step
   int requestStep = 0;
+  std::vector<DriveRouteRow> routeList;  // the current leg's rows (only while the list is shown)
 };
 
 std::ostream& operator<<(std::ostream& os, const DriveStep& s);
@@ -187,6 +195,9 @@ class DriveSession {
   // Runs the calls posted to the user-interface thread and waits until the engine is idle, until
   // none are left. False when the engine did not become idle.
   bool Settle();
+  // The route list screen is open (or closed): the engine keeps the lists of roads, and every step
+  // records the current leg's rows. Call after Start.
+  void ShowRouteList(bool shown);
   // Ends the engine; the session keeps what it recorded.
   void Stop();
   // Fixes go to the input (null: straight to the host's feed). Not owned; set after Start.

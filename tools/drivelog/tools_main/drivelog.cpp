@@ -25,7 +25,7 @@
 namespace {
 
 void Usage() {
-  std::cerr << "usage: drivelog [MAP] [--nmea FILE] [--to LAT,LON] [--cache FILE] [--detour] [--raw]\n"
+  std::cerr << "usage: drivelog [MAP] [--nmea FILE] [--to LAT,LON] [--cache FILE] [--detour] [--raw] [--route-list]\n"
                "                [--steady KMH] [--timing] [--voice CODE [--speech [--lingware DIR]] [--phrases DIR]\n"
                "                [--out DIR]]\n"
                "  MAP       a map region file (*.psf) or an OpenStreetMap extract (default: the bundled\n"
@@ -35,6 +35,7 @@ void Usage() {
                "  --cache   keep the compiled extract in FILE and use it again while it is current\n"
                "  --detour  leave the drive along a side road once, then follow the new route\n"
                "  --raw     one line per fix\n"
+               "  --route-list  the route list open: its rows as the screen shows them, whenever they change\n"
                "  --steady  drive the drive's roads at this one speed, a fix a second\n"
                "  --timing  end with how long before each manoeuvre its last announcement came, by speed\n"
                "  --voice   announce the drive in the language of the folder code (de, gb, cz, ...) through\n"
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
   bool haveDestination = false;
   bool detour = false;
   bool raw = false;
+  bool routeList = false;
   bool timing = false;
   double steady = 0.0;
   GeoCoord destination;
@@ -77,6 +79,8 @@ int main(int argc, char** argv) {
       haveDestination = true;
     } else if (arg == "--detour") {
       detour = true;
+    } else if (arg == "--route-list") {
+      routeList = true;
     } else if (arg == "--raw") {
       raw = true;
     } else if (arg == "--timing") {
@@ -153,6 +157,7 @@ int main(int argc, char** argv) {
     std::cerr << "drivelog: " << TerminalTextFromDevice(session.Error()) << "\n";
     return 1;
   }
+  if (routeList) session.ShowRouteList(true);
   VoiceDrive announced;
   if (!voice.code.empty()) {
     announced.SetRecords(std::move(records));
