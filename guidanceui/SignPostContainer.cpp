@@ -1,5 +1,6 @@
 #include "guidanceui/SignPostContainer.h"
 
+#include "foundation/MapNameText.h"
 #include "guidanceui/GuidanceRepaintEvent.h"
 #include "mapview/GpsStatusObservable.h"
 #include "mapview/GpsStatusObserver.h"
@@ -79,5 +80,7 @@ void SignPostContainer::DressSignText(const Colour& text, int laneCount) {
   const SignpostRecord& record = signposts_->GetSignRecord();
   const char* shown = record.GetText(SignpostRecord::kSignText);
   if (shown == nullptr) shown = record.GetText(SignpostRecord::kName);
-  sign->SetText(shown != nullptr ? shown : "", false);
+  // The records keep the map's text, which the data source compares with the guidance's; the sign
+  // shows it in the screen's code page, as every other box with a map name does.
+  sign->SetText(ScreenTextOfMapName(shown).c_str(), false);
 }

@@ -45,19 +45,11 @@ bool Within(const GfxRect& outer, const GfxRect& inner) {
          inner.bottom <= outer.bottom;
 }
 
-// A name record (a length byte counting itself, the characters, a terminator) in the screen's
-// code page: the map's names are the map's text, the fonts draw the active page's letters.
+// A copy of a text record as the map holds it: placement compares it with the frame's records, so
+// it stays in the map's spelling; only what is measured and drawn is screen text.
 TextRecord Copy(const std::uint8_t* record) {
   if (record == nullptr || record[0] == 0) return {};
-  const char* characters = reinterpret_cast<const char*>(record + 1);
-  const std::string_view name(characters, strnlen(characters, record[0] - 1u));
-  const std::string shown = ScreenTextOfMapName(name);
-  if (shown == name) return TextRecord(record, record + record[0]);
-  const std::size_t size = std::min<std::size_t>(shown.size(), 253);
-  TextRecord copy(size + 2, 0);
-  copy[0] = static_cast<std::uint8_t>(size + 2);
-  std::copy_n(shown.begin(), size, copy.begin() + 1);
-  return copy;
+  return TextRecord(record, record + record[0]);
 }
 
 // The characters of a name record (after its length byte), or null.
@@ -66,6 +58,15 @@ const char* Characters(const TextRecord& text) {
 }
 
 bool SameText(const TextRecord& a, const TextRecord& b) { return a == b; }
+
+// The characters of a name record (a length byte counting itself, the characters, a terminator) in
+// the screen's code page: the map's names are the map's text, the fonts draw the active page's
+// letters.
+std::string Shown(const TextRecord& text) {
+  const char* characters = Characters(text);
+  if (characters == nullptr) return {};
+  return ScreenTextOfMapName(std::string_view(characters, strnlen(characters, text.size() - 1)));
+}
 
 // The angle of a screen direction in degrees, brought into -90 to 90.
 float Normalised(float dx, float dy) {
@@ -120,7 +121,7 @@ bool MapRenderer::NameAngle(const RenderFrame& frame, const RoadNameLabel& label
 
 void MapRenderer::PlaceName(MapCanvas& canvas, RoadNameLabel& label, std::int32_t px, std::int32_t py) {
   int w = 0, h = 0;
-  canvas.MeasureText(Characters(label.text), w, h, static_cast<int>(label.angle));
+  canvas.MeasureText(Shown(label.text).c_str(), w, h, static_cast<int>(label.angle));
   label.rect.left = px - (w >> 1);
   label.rect.top = py - (h >> 1);
   label.rect.right = label.rect.left + w;
@@ -327,8 +328,8 @@ void MapRenderer::DrawRoadNames(RenderFrame& frame) {
   MapCanvas& canvas = *frame.canvas;
   SetLabelTools(canvas, kRoadNameLabel, kRoadNameFont);
   for (const RoadNameLabel& label : scratch_->placement.roadNames) {
-    if (const char* characters = Characters(label.text)) {
-      canvas.DrawTextInRect(label.rect, characters, static_cast<int>(label.angle));
+    if (Characters(label.text) != nullptr) {
+      canvas.DrawTextInRect(label.rect, Shown(label.text).c_str(), static_cast<int>(label.angle));
     }
   }
   // A new frame gathers its candidates from nothing.

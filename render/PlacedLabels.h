@@ -19,7 +19,7 @@ struct RoadNameLabel {
   float angle = 0;      // degrees, clockwise on the screen
   MapListPoint from;    // the segment the name was taken from
   MapListPoint to;
-  TextRecord text;      // length byte, then the characters
+  TextRecord text;      // the map's name record: length byte, then the characters
   GfxRect rect;
   std::int32_t anchorX = 0;
   std::int32_t anchorY = 0;

@@ -27,6 +27,7 @@
 #include "platform/tests/support/DefaultSkinCopy.h"
 #include "routing/GuidanceTextItem.h"
 #include "skin/BitmapReference.h"
+#include "skin/TextFit.h"
 #include "support/GuidanceFormFixture.h"
 #include "support/IconSheet.h"
 #include "support/ScreenPixels.h"
@@ -526,6 +527,42 @@ TEST_F(SignPostTest, ReviewedSignsOfTheDefaultSkin) {
     sheet.AddScreenTile(0, 0);
   }
   EXPECT_EQ(sheet.Differences("signposts.png"), 0);
+}
+
+// The default skin's sign on the screen shows the map's names as the road boxes beside it do: in
+// the screen's code page ("STRASSE" under the Cyrillic and Greek pages, never that page's letter
+// at the sharp s's place) and whole, a long name broken at its hyphens.
+TEST_F(SignPostTest, TheDefaultSkinsSignShowsTheMapsNamesWholeInEveryCodePage) {
+  SkinHost& host = MakeDefaultSkinHost();
+  ASSERT_TRUE(host.OpenForm("SignPost", nullptr, nullptr, nullptr, nullptr, nullptr, 0));
+  auto* container = dynamic_cast<SignPostContainer*>(host.FindElement("SignPost", 1)->GetParent());
+  ASSERT_NE(container, nullptr);
+  SkinElement* text = container->FindChildByName("SignPostText");
+  ASSERT_NE(text, nullptr);
+  struct PageForTest {
+    explicit PageForTest(unsigned page) { ce::SetACP(page); }
+    ~PageForTest() { ce::SetACP(ce::kCodePageWesternEurope); }
+  };
+  const struct {
+    unsigned codePage;
+    const char* name;  // the next road as the map names it
+    const char* shown;
+  } cases[] = {
+      {ce::kCodePageWesternEurope, "WOLDEGKER STRA\xDF" "E", "WOLDEGKER STRA\xDF" "E"},
+      {ce::kCodePageCyrillic, "WOLDEGKER STRA\xDF" "E", "WOLDEGKER STRASSE"},
+      {ce::kCodePageGreek, "WOLDEGKER STRA\xDF" "E", "WOLDEGKER STRASSE"},
+      {ce::kCodePageGreek, "GRO\xDF" "ER M\xDC" "HLENWEG", "GROSSER MUEHLENWEG"},
+      {ce::kCodePageWesternEurope, "SALVADOR-ALLENDE-STRA\xDF" "E", "SALVADOR-ALLENDE-STRA\xDF" "E"},
+      {ce::kCodePageCyrillic, "SALVADOR-ALLENDE-STRA\xDF" "E", "SALVADOR-ALLENDE-STRASSE"},
+      {ce::kCodePageGreek, "SALVADOR-ALLENDE-STRA\xDF" "E", "SALVADOR-ALLENDE-STRASSE"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.codePage << " " << c.shown);
+    const PageForTest page(c.codePage);
+    ShowSign(*container, OnRoute("", 0, c.name, ""), 0);
+    EXPECT_STREQ(text->GetText(), c.shown);
+    EXPECT_EQ(TextFitProblems(*container), std::vector<std::string>{});
+  }
 }
 
 // The project's shields: a German Bundesstrasse (country 49, class 3) takes definition 4903 of

@@ -8,6 +8,8 @@
 
 #include "render/MapRenderer.h"
 #include "render/PerspectiveView.h"
+#include "platform/CodePage.h"
+#include "platform/Text.h"
 #include "render/ViewGeometry.h"
 #include "support/RendererFixture.h"
 
@@ -38,6 +40,41 @@ class RoadNameTest : public MapRendererTest {
     if (a < -90) a += 180;
     return std::fabs(a);
   }
+  // The view's heading at which the gentle road (-60, -60 - dy / 2) to (60, -60 + dy / 2) turns
+  // to between `low` and `high` degrees in the tilted view; -1 when none below 80 does.
+  int HeadingTurningTo(int dy, float low, float high) {
+    const std::int16_t saved = frame.settings.heading;
+    int found = -1;
+    for (int heading = 1; heading < 80 && found < 0; ++heading) {
+      frame.settings.heading = static_cast<std::int16_t>(heading);
+      const float a = TiltedAngle(-60, -60 - dy / 2, 60, -60 + dy / 2);
+      if (a > low && a < high) found = heading;
+    }
+    frame.settings.heading = saved;
+    return found;
+  }
+  // The height difference of a road 120 units long that lies about 10 degrees from the horizontal
+  // in the tilted view.
+  int GentleRise() {
+    for (int dy = 0; dy <= 120; ++dy) {
+      const float a = TiltedAngle(-60, -60 - dy / 2, 60, -60 + dy / 2);
+      if (a > 8 && a < 12) return dy;
+    }
+    return -1;
+  }
+};
+
+// Sets the device's code page for one test and restores the Western one after it.
+class CodePageForTest {
+ public:
+  explicit CodePageForTest(unsigned codePage) { ok_ = ce::SetACP(codePage); }
+  ~CodePageForTest() { ce::SetACP(ce::kCodePageWesternEurope); }
+  CodePageForTest(const CodePageForTest&) = delete;
+  CodePageForTest& operator=(const CodePageForTest&) = delete;
+  bool Ok() const { return ok_; }
+
+ private:
+  bool ok_ = false;
 };
 
 TEST_F(RoadNameTest, NamesOnlyBelowZoomValueSix) {
@@ -172,13 +209,8 @@ TEST_F(RoadNameTest, TiltedNamesLieFlatAndSteepRoadsGetNoNewName) {
   ASSERT_GT(DrawAll(), 0);
   ASSERT_EQ(Names().size(), 1u);
   EXPECT_FLOAT_EQ(Names()[0].angle, 0.0f) << "flat in the tilted view";
-  int kept = -1, dropped = -1;
-  for (int heading = 1; heading < 80 && dropped < 0; ++heading) {
-    frame.settings.heading = static_cast<std::int16_t>(heading);
-    const float a = TiltedAngle(-60, -60 - gentle / 2, 60, -60 + gentle / 2);
-    if (kept < 0 && a > 28 && a < 40) kept = heading;
-    if (a > 47) dropped = heading;
-  }
+  const int kept = HeadingTurningTo(gentle, 28, 40);
+  const int dropped = HeadingTurningTo(gentle, 47, 90);
   ASSERT_GE(kept, 0);
   ASSERT_GE(dropped, 0);
   frame.settings.heading = static_cast<std::int16_t>(kept);
@@ -187,6 +219,72 @@ TEST_F(RoadNameTest, TiltedNamesLieFlatAndSteepRoadsGetNoNewName) {
   frame.settings.heading = static_cast<std::int16_t>(dropped);
   ASSERT_GT(DrawAll(), 0);
   EXPECT_TRUE(Names().empty()) << "dropped beyond 45 degrees";
+}
+
+// Names the screen spells otherwise than the map (a road's number joined to its name by the
+// map's backslash, letters the active code page lacks) are kept from frame to frame like any
+// other: at their anchor while more of their road comes into view, and in the tilted view while
+// the turning view brings their road up to 45 degrees; they are drawn in the screen's spelling.
+TEST_F(RoadNameTest, NamesSpeltForTheScreenAreKeptLikeAnyOther) {
+  const struct {
+    unsigned codePage;
+    const char* name;   // as the map holds it
+    const char* shown;  // as the screen draws it
+  } cases[] = {
+      {ce::kCodePageWesternEurope, "DEMMINER STRA\xDF" "E", "DEMMINER STRA\xDF" "E"},
+      {ce::kCodePageWesternEurope, "B96\\FRIEDRICH-ENGELS-RING", "B96 FRIEDRICH-ENGELS-RING"},
+      {ce::kCodePageCyrillic, "WOLDEGKER STRA\xDF" "E", "WOLDEGKER STRASSE"},
+      {ce::kCodePageGreek, "M\xDCRITZPLATZ", "MUERITZPLATZ"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.codePage << " " << c.shown);
+    const CodePageForTest page(c.codePage);
+    ASSERT_TRUE(page.Ok());
+    frame.settings.perspective = 0;
+    frame.settings.heading = 0;
+    frame.settings.centreX = 100000;
+    frame.settings.centreY = 200000;
+    buffers.placement.roadNames.clear();
+    Out().features.Clear();
+    Out().points.Clear();
+    buffers.GetBlockSet()->nameLabels.Clear();
+
+    // The road's western part; as the view moves east its longer eastern part comes in, whose
+    // middle would be a new name's anchor.
+    AddNamedRoad(-100, 0, 0, 0, c.name);
+    canvas.Clear();
+    ASSERT_GT(DrawAll(), 0);
+    ASSERT_EQ(Names().size(), 1u);
+    const RoadNameLabel first = Names()[0];
+    EXPECT_EQ(DrawnNames(), std::vector<std::string>{c.shown});
+    frame.settings.centreX += 3;
+    AddNamedRoad(-3, 0, 197, 0, c.name);
+    canvas.Clear();
+    ASSERT_GT(DrawAll(), 0);
+    ASSERT_EQ(Names().size(), 1u);
+    EXPECT_EQ(Names()[0].anchorX, first.anchorX) << "placed anew at " << Names()[0];
+    EXPECT_EQ(Names()[0].rect.left, first.rect.left - 3) << Names()[0];
+    EXPECT_EQ(DrawnNames(), std::vector<std::string>{c.shown});
+
+    // Tilted: placed at 10 degrees, still shown at 30.
+    frame.settings.perspective = 1;
+    frame.settings.centreX = 100000;
+    const int gentle = GentleRise();
+    ASSERT_GE(gentle, 0);
+    const int turned = HeadingTurningTo(gentle, 28, 40);
+    ASSERT_GE(turned, 0);
+    buffers.placement.roadNames.clear();
+    Out().features.Clear();
+    Out().points.Clear();
+    AddNamedRoad(-60, -60 - gentle / 2, 60, -60 + gentle / 2, c.name);
+    ASSERT_GT(DrawAll(), 0);
+    ASSERT_EQ(Names().size(), 1u);
+    frame.settings.heading = static_cast<std::int16_t>(turned);
+    canvas.Clear();
+    ASSERT_GT(DrawAll(), 0);
+    EXPECT_EQ(Names().size(), 1u) << "gone at 30 degrees";
+    EXPECT_EQ(DrawnNames(), std::vector<std::string>{c.shown});
+  }
 }
 
 }  // namespace
