@@ -20,6 +20,7 @@
 #include "foundation/ElementCallback.h"
 #include "foundation/MainThreadInvoker.h"
 #include "foundation/SoundService.h"
+#include "engine/GeoCoord.h"
 #include "engine/ScopedLock.h"
 #include "foundation/SkinManager.h"
 #include "guidance/GuidanceInfo.h"
@@ -96,6 +97,8 @@ bool ProgramScriptCommands::Register(const std::shared_ptr<ProgramScriptCommands
                                                    {"clock", &ProgramScriptCommands::Clock},
                                                    {"await", &ProgramScriptCommands::Await},
                                                    {"play", &ProgramScriptCommands::Play},
+                                                   {"notices", &ProgramScriptCommands::Notices},
+                                                   {"target", &ProgramScriptCommands::Target},
                                                    {"elements", &ProgramScriptCommands::Elements},
                                                    {"screentexts", &ProgramScriptCommands::ScreenTexts},
                                                    {"textfit", &ProgramScriptCommands::TextFit},
@@ -131,6 +134,7 @@ void ProgramScriptCommands::SetPositionManager(PositionManager* positions) {
 void ProgramScriptCommands::Detach() {
   std::lock_guard<std::mutex> hold(lock_);
   drive_.Stop();
+  notices_.Stop();
   navigation_ = nullptr;
   positions_ = nullptr;
   tmc_ = nullptr;
@@ -316,6 +320,48 @@ bool ProgramScriptCommands::Await(const std::vector<std::string>& words, std::st
   }
   why = "\"" + words[2] + "\" never appeared in " + words[1];
   return false;
+}
+
+bool ProgramScriptCommands::Notices(const std::vector<std::string>& words, std::string& why) {
+  if (words.size() != 2) {
+    why = "wants one file";
+    return false;
+  }
+  std::lock_guard<std::mutex> hold(lock_);
+  NavEngineHost* host = navigation_ != nullptr ? navigation_->GetEngineHost() : nullptr;
+  GuidanceInfo* info = host != nullptr && host->GetEngine() != nullptr ? host->GetEngine()->GetGuidanceInfo() : nullptr;
+  if (info == nullptr) {
+    why = "the navigation engine is not running";
+    return false;
+  }
+  notices_.Start(info, words[1]);
+  return true;
+}
+
+bool ProgramScriptCommands::Target(const std::vector<std::string>& words, std::string& why) {
+  if (words.size() != 2) {
+    why = "wants one file";
+    return false;
+  }
+  std::string line = "target=-";
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    NavEngineHost* host = navigation_ != nullptr ? navigation_->GetEngineHost() : nullptr;
+    GuidanceInfo* info = host != nullptr && host->GetEngine() != nullptr ? host->GetEngine()->GetGuidanceInfo() : nullptr;
+    if (info == nullptr) {
+      why = "the navigation engine is not running";
+      return false;
+    }
+    ScopedLock snapshot(info->lock);
+    if (info->legPositionValid != 0 && info->followedRouteId > 0) {
+      GeoCoord at;
+      at.SetFromMapPoint(info->legPosition);
+      char text[64];
+      std::snprintf(text, sizeof text, "target=%.6f,%.6f", at.latitude, at.longitude);
+      line = text;
+    }
+  }
+  return AppendReading(words[1], line, why);
 }
 
 bool ProgramScriptCommands::Play(const std::vector<std::string>& words, std::string& why) {
