@@ -24,6 +24,7 @@
 #include "engine/ScopedLock.h"
 #include "foundation/SkinManager.h"
 #include "guidance/GuidanceInfo.h"
+#include "guidanceui/RouteListEntryRecord.h"
 #include "guidance/RouteRequestStatus.h"
 #include "guidance/ScreenReadings.h"
 #include "mapview/MapViewElement.h"
@@ -33,6 +34,8 @@
 #include "routing/DestinationRecord.h"
 #include "routing/RouteOptions.h"
 #include "routing/request/RouteRequestManager.h"
+#include "skin/ListBox.h"
+#include "skin/ListEntry.h"
 #include "skin/NStateIcon.h"
 #include "traffic/model/TrafficMessage.h"
 #include "traffic/model/TrafficMessageStore.h"
@@ -99,6 +102,7 @@ bool ProgramScriptCommands::Register(const std::shared_ptr<ProgramScriptCommands
                                                    {"play", &ProgramScriptCommands::Play},
                                                    {"notices", &ProgramScriptCommands::Notices},
                                                    {"target", &ProgramScriptCommands::Target},
+                                                   {"routelist", &ProgramScriptCommands::RouteList},
                                                    {"elements", &ProgramScriptCommands::Elements},
                                                    {"screentexts", &ProgramScriptCommands::ScreenTexts},
                                                    {"textfit", &ProgramScriptCommands::TextFit},
@@ -362,6 +366,30 @@ bool ProgramScriptCommands::Target(const std::vector<std::string>& words, std::s
     }
   }
   return AppendReading(words[1], line, why);
+}
+
+bool ProgramScriptCommands::RouteList(const std::vector<std::string>& words, std::string& why) {
+  SkinManager* skin = SkinManager::Instance();
+  if (words.size() != 2 || skin == nullptr) {
+    why = "wants one file";
+    return false;
+  }
+  auto* list = dynamic_cast<ListBox*>(skin->FindElementInForm("RouteOverviewArea", 1));
+  if (list == nullptr || !list->IsVisible()) return AppendReading(words[1], "routelist=-\n--", why);
+  const int count = list->GetEntryCount();
+  std::string lines = "routelist=" + std::to_string(count) + "\n";
+  for (int i = 0; i < count; ++i) {
+    ListEntry* entry = list->GetEntry(i);
+    const auto* row = entry != nullptr ? reinterpret_cast<const RouteListEntryRecord*>(entry->userData) : nullptr;
+    if (row == nullptr) {
+      lines += "-\n";
+    } else if (row->legIndex != 0) {
+      lines += "leg=" + std::to_string(row->legIndex) + "\n";
+    } else {
+      lines += "metres=" + std::to_string(row->distance) + " name=\"" + row->name.value_or("") + "\"\n";
+    }
+  }
+  return AppendReading(words[1], lines + "--", why);
 }
 
 bool ProgramScriptCommands::Play(const std::vector<std::string>& words, std::string& why) {

@@ -17,6 +17,10 @@
 //                            output (ScriptNoticeLog.h)
 //   target FILE              appends where the current leg of the route ends ("target=LAT,LON",
 //                            "target=-" without one)
+//   routelist FILE           appends the rows of the route list shown (guidanceui's route
+//                            overview): a line "routelist=N" and one per row, "metres=M
+//                            name=\"...\"" ("leg=L" for a leg's header), then "--"
+//                            ("routelist=-" when no route list is shown)
 // The commands run on the script thread. They reach the engine and the position manager only
 // while the components hold them: the factory hands both in as it makes the components, and the
 // position component takes them back (ending a drive) before the components go.
@@ -74,6 +78,7 @@ class ProgramScriptCommands {
   bool Play(const std::vector<std::string>& words, std::string& why);
   bool Notices(const std::vector<std::string>& words, std::string& why);
   bool Target(const std::vector<std::string>& words, std::string& why);
+  bool RouteList(const std::vector<std::string>& words, std::string& why);
   // "elements FILE FORM ID...": appends what the open form's elements show, "ID=\"text\"" for a
   // text and "ID=state" for an icon of states ("ID=-" when the form lacks it or it is hidden).
   bool Elements(const std::vector<std::string>& words, std::string& why);

@@ -63,6 +63,7 @@ constexpr SessionTap kMainMenu{40, 244};
 constexpr SessionTap kCountryAddress{83, 114};
 constexpr SessionTap kCountryPoi{397, 114};
 constexpr SessionTap kPoiByName{122, 114};
+constexpr SessionTap kPoiNearby{358, 114};
 constexpr SessionTap kPoiCategory{166, 59};
 constexpr SessionTap kPoiCategoryFuel{80, 161};
 constexpr SessionTap kPoiNameField{250, 89};
@@ -177,6 +178,58 @@ std::string Folded(const std::string& text) {
   return out;
 }
 
+// A fault's message without the names, numbers and times in it: faults of one kind read alike.
+std::string FaultPattern(const std::string& fault) {
+  std::string out;
+  bool quoted = false;
+  for (char c : fault) {
+    if (c == '"') {
+      quoted = !quoted;
+      if (quoted) out += "\"..\"";
+      continue;
+    }
+    if (quoted || std::isdigit(static_cast<unsigned char>(c)) || c == '(' || c == ')') continue;
+    if (c == ' ' && !out.empty() && out.back() == ' ') continue;
+    out += c;
+  }
+  return out.substr(0, std::min<std::size_t>(out.size(), 120));
+}
+
+// The ways a road's name is written: whole, and each of its names where the map joins a road's
+// number and name ("B96\\FRIEDRICH-ENGELS-RING") or the screens do ("B96 FRIEDRICH-ENGELS-RING",
+// "L35 / DEMMINER STRASSE").
+std::set<std::string> NameParts(const std::string& name) {
+  std::set<std::string> parts;
+  const std::string whole = Folded(name);
+  if (whole.empty()) return parts;
+  parts.insert(whole);
+  std::string rest = whole;
+  for (const char* separator : {"\\", " / "}) {
+    const std::size_t at = rest.find(separator);
+    if (at != std::string::npos) {
+      parts.insert(rest.substr(0, at));
+      parts.insert(rest.substr(at + std::string(separator).size()));
+    }
+  }
+  // A road number before the name: a capital and digits.
+  const std::size_t blank = whole.find(' ');
+  if (blank != std::string::npos && blank >= 2 && std::isalpha(static_cast<unsigned char>(whole[0])) &&
+      std::all_of(whole.begin() + 1, whole.begin() + static_cast<std::ptrdiff_t>(blank),
+                  [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+    parts.insert(whole.substr(0, blank));
+    parts.insert(whole.substr(blank + 1));
+  }
+  return parts;
+}
+
+// One of the ways the name is written is one of the roads'.
+bool NamesRoad(const std::set<std::string>& roads, const std::string& name) {
+  for (const std::string& part : NameParts(name)) {
+    if (roads.count(part) != 0) return true;
+  }
+  return false;
+}
+
 double MetresApart(const GeoCoord& a, const GeoCoord& b) {
   const double kRadius = 6371000.0;
   const double rad = 3.14159265358979323846 / 180.0;
@@ -217,6 +270,7 @@ struct SessionDrive {
 
 struct SessionCheck {
   int action = 0;
+  std::string kind;
   std::string what;
   std::function<std::string()> run;  // "" when it holds, else the fault
 };
@@ -336,12 +390,20 @@ class WholeSession {
   }
 
   // --- the actions ---
+  // With VELOMAR_SESSION_SHOTS set, each action begins with a picture of the screen and its texts
+  // (shots/), for a person looking into a fault.
   void Begin(const std::string& text) {
     actions_.push_back(text + (drive_ != nullptr ? " (driving)" : ""));
+    if (std::getenv("VELOMAR_SESSION_SHOTS") == nullptr) return;
+    const std::string name = std::to_string(actions_.size());
+    fs::create_directories(folder_ / "shots");
+    Line("shot " + (folder_ / "shots" / (name + ".png")).string());
+    Line("screentexts " + (folder_ / "shots" / "texts.txt").string() + " " + name);
   }
   int Current() const { return static_cast<int>(actions_.size()); }
-  void Check(const std::string& what, std::function<std::string()> run) {
-    checks_.push_back({Current(), what, std::move(run)});
+  // A check after the current action; `kind` groups its faults with those of its kind.
+  void Check(const std::string& kind, const std::string& what, std::function<std::string()> run) {
+    checks_.push_back({Current(), kind, what, std::move(run)});
   }
   // Leaves a playing drive's readings while the destination input is shown (it holds the
   // guidance's updates while it is open), from here on for good for the drive's own check.
@@ -357,21 +419,27 @@ class WholeSession {
   void Step() {
     // Weighted choice among the actions whose preconditions hold.
     std::vector<std::pair<int, std::function<void()>>> choices;
-    choices.push_back({5, [this] { PickAddress(); }});
-    choices.push_back({3, [this] { PickPoi(kSessionPois[Pick(static_cast<int>(std::size(kSessionPois)))]); }});
-    choices.push_back({2, [this] { PickNearby(); }});
-    if (routes_ > 0 && lastRouted_.known) choices.push_back({2, [this] { PickRecent(); }});
-    if (!favourites_.empty()) choices.push_back({2, [this] { PickStored(); }});
-    if (!favourites_.empty()) choices.push_back({1, [this] { DeleteFavourite(); }});
+    // The keyboards take no typing while the car drives, and the address screen cannot be reached
+    // then
+    // (the address screen opens its keyboard at once then): the destinations come from the POI
+    // search nearby.
+    const bool standing = drive_ == nullptr;
+    if (standing) choices.push_back({5, [this] { PickAddress(); }});
+    if (standing) choices.push_back({3, [this] { PickPoi(kSessionPois[Pick(static_cast<int>(std::size(kSessionPois)))]); }});
+    if (standing) choices.push_back({2, [this] { PickNearby(); }});
+    choices.push_back({standing ? 1 : 3, [this] { PickPoiNearby(); }});
+    if (standing && routes_ > 0 && lastRouted_.known) choices.push_back({2, [this] { PickRecent(); }});
+    if (standing && !favourites_.empty()) choices.push_back({2, [this] { PickStored(); }});
+    if (standing && !favourites_.empty()) choices.push_back({1, [this] { DeleteFavourite(); }});
     if (open_ == Open::Summary) {
       choices.push_back({4, [this] { Calculate(); }});
-      if (favourites_.size() < 4) choices.push_back({2, [this] { SaveFavourite(); }});
+      if (standing && favourites_.size() < 4) choices.push_back({2, [this] { SaveFavourite(); }});
       choices.push_back({1, [this] { LeaveSummary(); }});
       if (drive_ == nullptr && summary_.known) choices.push_back({6, [this] { StartDrive(); }});
     }
     if (drive_ != nullptr) choices.push_back({8, [this] { DriveOn(); }});
     choices.push_back({3, [this] { SwitchScreen(); }});
-    if (drive_ != nullptr) choices.push_back({2, [this] { RouteList(); }});
+    if (drive_ != nullptr && open_ != Open::Summary) choices.push_back({2, [this] { RouteList(); }});
     int total = 0;
     for (const auto& c : choices) total += c.first;
     int at = Pick(total);
@@ -405,7 +473,7 @@ class WholeSession {
     const fs::path screen = ReadScreen();
     std::set<std::string> earlier = poisPicked_;
     const std::string shown = picked.shown;
-    Check(how + " reaches the summary of " + picked.label, [screen, shown, earlier] {
+    Check(how + " reaches the summary", how + " reaches the summary of " + picked.label, [screen, shown, earlier] {
       const std::string text = FileText(screen);
       const std::size_t at = text.find("form=AmbiguityListEntryInfoArea");
       const std::string line = text.substr(at == std::string::npos ? 0 : at, text.find("form=AmbiguityArea") - at);
@@ -431,7 +499,7 @@ class WholeSession {
     });
     open_ = Open::Summary;
     summary_ = picked;
-    if (picked.poi) poisPicked_.insert(picked.shown);
+    if (picked.poi && !picked.shown.empty()) poisPicked_.insert(picked.shown);
   }
 
   void PickAddress() {
@@ -475,7 +543,7 @@ class WholeSession {
     }
     if (p.severalResults) {
       const fs::path list = ReadScreen();
-      Check("the results of " + std::string(p.typed) + " are listed", [list] {
+      Check("the result list", "the results of " + std::string(p.typed) + " are listed", [list] {
         const std::string text = FileText(list);
         const std::size_t at = text.find("form=AmbiguityArea");
         return at != std::string::npos && ElementText(text.substr(at), 1) != "-" ? std::string()
@@ -496,7 +564,7 @@ class WholeSession {
     // (a name the session knows), and none picked before unless it is the same.
     const fs::path screen = ReadScreen();
     std::set<std::string> earlier = poisPicked_;
-    Check("Nearby's Next reaches the nearest station's summary", [screen, earlier] {
+    Check("Nearby", "Nearby's Next reaches the nearest station's summary", [screen, earlier] {
       const std::string text = FileText(screen);
       const std::size_t at = text.find("form=AmbiguityListEntryInfoArea");
       const std::string info = at == std::string::npos ? "-" : ElementText(text.substr(at), 1);
@@ -507,18 +575,60 @@ class WholeSession {
     summary_ = picked;
   }
 
+  // The POI search nearby (the category it offers, 10 km around the car), its first result taken
+  // by Next: the summary names it.
+  void PickPoiNearby() {
+    Begin("F1, Points of interest, Nearby, Next, Next on the results");
+    ToCountryScreen();
+    Tap(kCountryPoi);
+    Tap(kPoiNearby);
+    Tap(kNext, 5000);
+    const fs::path list = Read("screentexts", "nearby-results");
+    Tap(kNext, 3000);
+    const fs::path screen = ReadScreen();
+    std::set<std::string> earlier = poisPicked_;
+    Check("Next on the results reaches the summary", "Next on the nearby results reaches the first one's summary",
+          [list, screen, earlier] {
+            const std::string rows = FileText(list);
+            const std::size_t row = rows.find("AmbiguityList0=\"");
+            if (row == std::string::npos) return std::string("no result list");
+            const std::string first = rows.substr(row + 16, rows.find('"', row + 16) - row - 16);
+            // "0.2 km: Mixtape Club, Neubrandenburg/..., Johannesstraße": its name; a POI without a
+            // name ("0.2 km: Neubrandenburg/..., Stavener Straße") by its street.
+            const std::size_t from = first.find(": ");
+            std::string name =
+                from == std::string::npos ? first : first.substr(from + 2, first.find(", ", from + 2) - from - 2);
+            if (name.find('/') != std::string::npos) name = first.substr(first.rfind(", ") + 2);
+            const std::string text = FileText(screen);
+            const std::size_t at = text.find("form=AmbiguityListEntryInfoArea");
+            const std::string info = at == std::string::npos ? "-" : ElementText(text.substr(at), 1);
+            if (info == "-" || info.empty()) return "no summary after the result \"" + first + "\"";
+            if (info.find(name) == std::string::npos) return "the summary reads \"" + info + "\", not " + name;
+            for (const std::string& poi : earlier) {
+              if (name.find(poi) == std::string::npos && info.find(poi) != std::string::npos) {
+                return "the summary reads \"" + info + "\": it names " + poi + ", picked before";
+              }
+            }
+            return std::string();
+          });
+    open_ = Open::Summary;
+    summary_ = Picked{"the first POI nearby", "", true, false, GeoCoord()};
+  }
+
   // The first recent destination is routed at once: the last one routed.
   void PickRecent() {
     Begin("F1, Address, the first recent destination");
     ToAddressForm(false);
-    const fs::path button = Read("elements", "FreeTargetRecentSubForm 10280");
+    const fs::path button = Read("screentexts", "recent");
     Tap(kFormRecentFirst, 8000);
     summary_ = lastRouted_;
     Routed();
     ExpectRoute("the recent destination");
     const std::string street = lastRouted_.shown;
-    Check("the first recent destination is the last one routed", [button, street] {
-      const std::string recent = ElementText(FileText(button), 10280);
+    Check("recent", "the first recent destination is the last one routed", [button, street] {
+      const std::string texts = FileText(button);
+      const std::size_t at = texts.find("RecentOneButton=\"");
+      const std::string recent = at == std::string::npos ? "-" : texts.substr(at + 17, texts.find('"', at + 17) - at - 17);
       if (!street.empty() && recent.find(street) == std::string::npos) {
         return "the first recent destination reads \"" + recent + "\", not " + street;
       }
@@ -540,7 +650,7 @@ class WholeSession {
       if (f.known) places.push_back(f.at);
     }
     const bool all = places.size() == favouritePlaces_.size();
-    Check("a stored destination is routed", [target, places, all] {
+    Check("stored", "a stored destination is routed", [target, places, all] {
       double lat = 0.0, lon = 0.0;
       const std::string line = FileText(target);
       if (std::sscanf(line.c_str(), "target=%lf,%lf", &lat, &lon) != 2) return "no route: " + line;
@@ -572,7 +682,7 @@ class WholeSession {
     const fs::path question = Read("screentexts", "delete");
     Tap(kYes, 1500);
     const std::size_t before = favourites_.size();
-    Check("Delete asks whether to delete a favourite", [question, before] {
+    Check("delete", "Delete asks whether to delete a favourite", [question, before] {
       const std::string text = FileText(question);
       return text.find("DeleteName=\"Fav") != std::string::npos ? std::string()
                                                                 : "no question for one of " + std::to_string(before) +
@@ -595,40 +705,50 @@ class WholeSession {
   void ExpectRoute(const std::string& how) {
     const fs::path guidance = Read("guidance");
     const fs::path target = Read("target");
+    const fs::path screen = Read("screentexts", "route");
     const Picked to = summary_;
     double course = 0.0;
     const GeoCoord from = CarNow(&course);
-    std::set<std::string> names;
-    if (to.known) {
-      for (double c : {course, std::fmod(course + 180.0, 360.0)}) {
-        DriveRoute route;
-        if (planner_.CalculateRoute(from, c, to.at, route)) {
-          for (const DriveRouteSegment& s : route.segments) names.insert(Folded(s.name));
-        }
-      }
-    }
-    if (drive_ != nullptr) drive_->otherRoads.insert(names.begin(), names.end());
-    const int before = lastRouteId_;
-    Check(how + " guides to " + to.label, [guidance, target, to, names, before] {
+    DrivePlanner* planner = &planner_;
+    SessionDrive* drive = drive_;
+    Check("the route", how + " guides to " + to.label, [guidance, target, screen, to, from, course, planner, drive] {
       const std::string line = FileText(guidance);
       if (SessionField(line, "guidance-active") != "1") return "no guidance: " + line;
       const std::string targetLine = FileText(target);
-      if (to.known) {
-        double lat = 0.0, lon = 0.0;
-        if (std::sscanf(targetLine.c_str(), "target=%lf,%lf", &lat, &lon) != 2) return "no target: " + targetLine;
-        const double apart = MetresApart(GeoCoord(lat, lon), to.at);
-        if (apart > 400.0) {
-          char text[160];
-          std::snprintf(text, sizeof text, "the route ends %.0f m from %s (%s)", apart, to.label.c_str(),
-                        targetLine.c_str());
-          return std::string(text);
+      double lat = 0.0, lon = 0.0;
+      if (std::sscanf(targetLine.c_str(), "target=%lf,%lf", &lat, &lon) != 2) return "no target: " + targetLine;
+      const GeoCoord end(lat, lon);
+      if (to.known && MetresApart(end, to.at) > 400.0) {
+        char text[160];
+        std::snprintf(text, sizeof text, "the route ends %.0f m from %s (%s)", MetresApart(end, to.at), to.label.c_str(),
+                      targetLine.c_str());
+        return std::string(text);
+      }
+      // The roads of the route from where the car is to where it ends, facing either way (the
+      // engine may take the car's course or not while it stands).
+      std::set<std::string> names;
+      for (double c : {course, std::fmod(course + 180.0, 360.0)}) {
+        DriveRoute route;
+        if (planner->CalculateRoute(from, c, end, route)) {
+          for (const DriveRouteSegment& s : route.segments) {
+            const std::set<std::string> parts = NameParts(s.name);
+            names.insert(parts.begin(), parts.end());
+          }
         }
       }
-      const std::string next = SessionField(line, "next-street");
-      if (!names.empty() && !next.empty() && names.count(Folded(next)) == 0) {
-        return "the next manoeuvre leads onto \"" + next + "\", a road the route to " + to.label + " does not take";
+      if (drive != nullptr) drive->otherRoads.insert(names.begin(), names.end());
+      if (names.empty()) return std::string();
+      const std::string texts = FileText(screen);
+      const std::size_t at = texts.find("NextRoad=\"");
+      const std::string shown = at == std::string::npos ? "" : texts.substr(at + 10, texts.find('"', at + 10) - at - 10);
+      for (const std::string& next : {SessionField(line, "next-street"), shown}) {
+        if (!next.empty() && !NamesRoad(names, next)) {
+          std::string roads;
+          for (const std::string& n : names) roads += (roads.empty() ? "" : ", ") + n;
+          return "the next manoeuvre leads onto \"" + next + "\", a road the route to " + to.label +
+                 " does not take (" + roads + ")";
+        }
       }
-      (void)before;
       return std::string();
     });
   }
@@ -726,7 +846,7 @@ class WholeSession {
       Begin("the main menu");
       Key("hk5");
       const fs::path screen = ReadScreen();
-      Check("the main menu is shown", [screen] {
+      Check("screens", "the main menu is shown", [screen] {
         const std::string text = FileText(screen);
         return text.find("form=MainMenu 5=-") == std::string::npos ? std::string() : std::string("no main menu");
       });
@@ -751,36 +871,34 @@ class WholeSession {
     Begin("the navigation page, Menu, Route: the route list");
     Key("hk2");
     Tap(kStripMenu);
-    Tap(kGuidanceRoute, 1500);
-    const fs::path texts = Read("screentexts", "route-list");
+    Tap(kGuidanceRoute, 5000);
+    const fs::path rows = Read("routelist");
     Tap(kGuidanceBack);
     Tap(kGuidanceBack);
     open_ = Open::Other;
     BackToGuidance();
-    Check("the route list's rows", [texts] { return RouteListFault(FileLines(texts)); });
+    Check("the route list", "the route list's rows", [rows] { return RouteListFault(FileLines(rows)); });
   }
 
  public:
-  // The rows of the route list as screentexts reads them: "0.0 km" between two rows of one road
-  // is a fault.
+  // The rows of the route list as "routelist" reads them: a row shown as "0.0 km" (less than 50 m)
+  // between two rows of one road, or as the list's first, is a fault.
   static std::string RouteListFault(const std::vector<std::string>& lines) {
-    std::vector<std::pair<std::string, std::string>> rows;  // distance, road
+    std::vector<std::pair<int, std::string>> rows;  // metres, road
+    // The list not ready yet (its text says so instead) has no rows to check.
+    if (!lines.empty() && lines[0] == "routelist=-") return std::string();
     for (const std::string& line : lines) {
-      const std::size_t km = line.find(" km");
-      if (km == std::string::npos) continue;
-      const std::size_t quote = line.find('"');
-      if (quote == std::string::npos) continue;
-      const std::string text = line.substr(quote + 1, line.rfind('"') - quote - 1);
-      const std::size_t unit = text.find(" km");
-      if (unit == std::string::npos) continue;
-      rows.emplace_back(text.substr(0, unit), text.substr(unit + 3));
+      if (line.rfind("metres=", 0) != 0) continue;
+      rows.emplace_back(SessionNumber(SessionField(line, "metres")), SessionField(line, "name"));
     }
+    const auto zero = [](int metres) { return metres >= 0 && metres < 50; };
     for (std::size_t i = 1; i + 1 < rows.size(); ++i) {
-      if (rows[i].first == "0.0" && Folded(rows[i - 1].second) == Folded(rows[i + 1].second)) {
-        return "a row \"0.0 km" + rows[i].second + "\" between two rows of" + rows[i - 1].second;
+      if (zero(rows[i].first) && Folded(rows[i - 1].second) == Folded(rows[i + 1].second)) {
+        return "a row of " + std::to_string(rows[i].first) + " m on " + rows[i].second + " between two rows of " +
+               rows[i - 1].second;
       }
     }
-    if (!rows.empty() && rows[0].first == "0.0") return "the list begins with \"0.0 km" + rows[0].second + "\"";
+    if (!rows.empty() && zero(rows[0].first)) return "the list begins with a row of 0.0 km on " + rows[0].second;
     return std::string();
   }
 
@@ -808,7 +926,6 @@ class WholeSession {
   std::vector<Picked> favouritePlaces_;  // every one saved
   int favouritesMade_ = 0;
   int routes_ = 0;
-  int lastRouteId_ = 0;
 };
 
 // --- The drives' checks, after the run ---
@@ -892,7 +1009,13 @@ struct DriveVerdict {
   int checks = 0;
   DriveCheckFigures figures;
   bool sameRoute = false;
+  int remainingShown = -1;  // where the car drove off: the distance left as guidance showed it
+  int remainingPlanned = -1;  // ... and along the planned route
 };
+
+// The distance left is shown in steps of 100 m: so far apart the route taken and the one planned
+// are still the same.
+constexpr double kSameRouteMetres = 300.0;
 
 // The drive's readings held against its truth: DriveCheck on the route it began with (up to where
 // the destination input interrupted it), each announcement of a manoeuvre onto a named road names
@@ -926,7 +1049,9 @@ DriveVerdict CheckDrive(const SessionDrive& d, const std::vector<std::string>& n
     if (truth[i].kmh > 0.0 && steps[i].followState == 1) {
       routeId = steps[i].routeId;
       v.sameRoute = steps[i].remainingDistance >= 0 &&
-                    std::fabs(steps[i].remainingDistance - (route.Metres() - truth[i].routeMetres)) < 60.0;
+                    std::fabs(steps[i].remainingDistance - (route.Metres() - truth[i].routeMetres)) < kSameRouteMetres;
+      v.remainingShown = steps[i].remainingDistance;
+      v.remainingPlanned = static_cast<int>(route.Metres() - truth[i].routeMetres);
       break;
     }
   }
@@ -943,7 +1068,12 @@ DriveVerdict CheckDrive(const SessionDrive& d, const std::vector<std::string>& n
       m.firstSeen = s.index;
       manoeuvres.push_back(m);
     }
-    v.figures = DriveCheck::Check(route, truth, steps, &notices, manoeuvres, 3.0, v.faults);
+    std::vector<std::string> faults;
+    v.figures = DriveCheck::Check(route, truth, steps, &notices, manoeuvres, 3.0, faults);
+    // A drive the destination input interrupted is not driven to its end here.
+    for (const std::string& f : faults) {
+      if (fixes == d.track.fixes.size() || f != "the destination was not reached") v.faults.push_back(f);
+    }
     v.checks += v.figures.roadChecks + v.figures.nextRoadChecks + v.figures.manoeuvres;
     // Every announcement of a manoeuvre onto a named road names a road.
     for (const DriveNotice& n : notices) {
@@ -959,6 +1089,35 @@ DriveVerdict CheckDrive(const SessionDrive& d, const std::vector<std::string>& n
       }
     }
   }
+  // Every announcement of a manoeuvre that guidance shows leading onto a named road, on any route
+  // of the drive (also after a wrong turn): it names a road.
+  {
+    std::map<std::pair<int, int>, std::string> named;  // (route, manoeuvre) -> the road shown after it
+    for (const std::string& line : lines) {
+      const std::string next = SessionField(line, "next-street");
+      if (next.empty() || SessionField(line, "follow") != "1") continue;
+      named[{SessionNumber(SessionField(line, "route")), SessionNumber(SessionField(line, "manoeuvre-index"))}] = next;
+    }
+    const std::int64_t first = d.track.fixes.front().timeMs % (24LL * 3600 * 1000);
+    const std::int64_t last = d.track.fixes.back().timeMs % (24LL * 3600 * 1000);
+    for (const std::string& line : noticeLines) {
+      int h = 0, m = 0, sec = 0;
+      if (std::sscanf(line.c_str(), "utc=%d:%d:%d", &h, &m, &sec) != 3) continue;
+      const std::int64_t at = (h * 3600LL + m * 60LL + sec) * 1000;
+      const int type = SessionNumber(SessionField(line, "type"), 0);
+      const int kind = SessionNumber(SessionField(line, "kind"), 0);
+      if (at < first || at > last || type < 1 || type > 4 || kind == 26 || kind == 27) continue;
+      const auto road = named.find(
+          {SessionNumber(SessionField(line, "route")), SessionNumber(SessionField(line, "manoeuvre-index"))});
+      if (road == named.end()) continue;
+      ++v.checks;
+      if (SessionField(line, "road").empty()) {
+        v.faults.push_back(DriveLog::TimeOfDay(at) + ": the announcement (stage " + SessionField(line, "stage") + ", " +
+                           SessionField(line, "manoeuvre") + " m before) of the manoeuvre onto \"" + road->second +
+                           "\" names no road");
+      }
+    }
+  }
   // The road shown, at every reading of the whole drive (the destination input aside): a road the
   // car drives within a few fixes, or one of a route calculated meanwhile.
   const std::size_t played = std::min(all.size(), d.truth.size());
@@ -971,9 +1130,9 @@ DriveVerdict CheckDrive(const SessionDrive& d, const std::vector<std::string>& n
     ++v.checks;
     bool driven = false;
     for (std::size_t j = i >= 8 ? i - 8 : 0; j < played && j <= i + 8 && !driven; ++j) {
-      driven = Folded(d.truth[j].road) == Folded(s.road) || d.truth[j].road.empty();
+      driven = NamesRoad(NameParts(d.truth[j].road), s.road) || d.truth[j].road.empty();
     }
-    if (!driven && d.otherRoads.count(Folded(s.road)) == 0) {
+    if (!driven && !NamesRoad(d.otherRoads, s.road)) {
       v.faults.push_back(DriveLog::TimeOfDay(s.timeMs) + ": the road shown is \"" + s.road + "\", the car drives on \"" +
                          d.truth[i].road + "\"");
     }
@@ -1010,13 +1169,17 @@ TEST_F(WholeSessionEndToEndTest, WhatTheScreensAndTheGuidanceShowStaysTrueOverAS
   ASSERT_EQ(run.code, 0) << run.errors;
   ExpectNoSanitizerReports(run.errors);
 
-  // Each check, each drive: the faults with the action after which they showed.
+  // Each check, each drive: the faults with the action after which they showed, and the kinds of
+  // fault (a check's kind and its message without names and numbers).
   std::vector<std::pair<int, std::string>> faults;
+  std::map<std::string, int> kinds;
   int checks = 0;
   for (const SessionCheck& c : session.Checks()) {
     ++checks;
     const std::string fault = c.run();
-    if (!fault.empty()) faults.emplace_back(c.action, c.what + ": " + fault);
+    if (fault.empty()) continue;
+    faults.emplace_back(c.action, c.what + ": " + fault);
+    ++kinds[c.kind + ": " + FaultPattern(fault)];
   }
   const std::vector<std::string> noticeLines = FileLines(session.NoticesFile());
   DriveCheckFigures figures;
@@ -1026,15 +1189,21 @@ TEST_F(WholeSessionEndToEndTest, WhatTheScreensAndTheGuidanceShowStaysTrueOverAS
     checks += v.checks;
     figures.Add(v.figures);
     drivesChecked += v.sameRoute ? 1 : 0;
-    for (const std::string& f : v.faults) faults.emplace_back(d->action, "the drive to " + d->label + ": " + f);
+    std::printf("drive %d to %s%s: %s (%d m left shown, %d m planned)\n", d->action, d->label.c_str(),
+                d->wrongTurn ? " with a wrong turn" : "", v.sameRoute ? "checked" : "another route than planned",
+                v.remainingShown, v.remainingPlanned);
+    for (const std::string& f : v.faults) {
+      faults.emplace_back(d->action, "the drive to " + d->label + ": " + f);
+      ++kinds["the drive: " + FaultPattern(f)];
+    }
   }
   std::sort(faults.begin(), faults.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
 
   const std::vector<std::string>& actions = session.Actions();
-  std::printf("whole session, seed %u: %zu actions, %d checks, %zu faults; %zu drives (%d on the planned route: %s), "
+  std::printf("whole session, seed %u: %zu actions, %d checks, %zu faults of %zu kinds; %zu drives (%d on the planned route: %s), "
               "%zu announcements\n",
-              kSessionSeed, actions.size(), checks, faults.size(), session.Drives().size(), drivesChecked,
+              kSessionSeed, actions.size(), checks, faults.size(), kinds.size(), session.Drives().size(), drivesChecked,
               [&] {
                 std::ostringstream text;
                 text << figures;
@@ -1043,7 +1212,8 @@ TEST_F(WholeSessionEndToEndTest, WhatTheScreensAndTheGuidanceShowStaysTrueOverAS
               noticeLines.size());
   if (!faults.empty()) {
     std::ostringstream report;
-    report << "seed " << kSessionSeed << ": " << faults.size() << " faults\n";
+    report << "seed " << kSessionSeed << ": " << faults.size() << " faults of " << kinds.size() << " kinds\n";
+    for (const auto& [kind, count] : kinds) report << "  " << count << " x " << kind << "\n";
     for (const auto& [action, text] : faults) report << "  after action " << action << ": " << text << "\n";
     report << "the actions up to the last fault:\n";
     for (int i = 0; i < faults.back().first && i < static_cast<int>(actions.size()); ++i) {
@@ -1059,10 +1229,10 @@ TEST(WholeSessionRouteListTest, ARowOfNoDistanceBetweenRowsOfOneRoadIsAFault) {
     std::vector<std::string> lines;
     bool fault;
   } cases[] = {
-      {{"a=\"1.0 km DEMMINER STRASSE\"", "b=\"0.0 km L35\"", "c=\"0.0 km DEMMINER STRASSE\""}, false},
-      {{"a=\"1.0 km DEMMINER STRASSE\"", "b=\"0.0 km L35\"", "c=\"0.6 km DEMMINER STRASSE\""}, true},
-      {{"a=\"0.0 km B96\"", "b=\"1.2 km MALZSTRASSE\""}, true},
-      {{"a=\"0.3 km B96\"", "b=\"1.2 km MALZSTRASSE\""}, false},
+      {{"metres=1000 name=\"DEMMINER STRASSE\"", "metres=20 name=\"L35\"", "metres=600 name=\"DEMMINER STRASSE\""}, true},
+      {{"metres=1000 name=\"DEMMINER STRASSE\"", "metres=300 name=\"L35\"", "metres=600 name=\"DEMMINER STRASSE\""}, false},
+      {{"metres=1000 name=\"DEMMINER STRASSE\"", "metres=20 name=\"L35\"", "metres=600 name=\"MALZSTRASSE\""}, false},
+      {{"metres=0 name=\"B96\"", "metres=1200 name=\"MALZSTRASSE\""}, true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(!WholeSession::RouteListFault(c.lines).empty(), c.fault) << c.lines[0];
