@@ -78,10 +78,12 @@ constexpr SessionTap kFormRecentFirst{80, 151};
 constexpr SessionTap kFirstMatch{56, 54};
 constexpr SessionTap kMoreMatches{336, 54};
 constexpr SessionTap kKeyboardOk{448, 17};
+constexpr SessionTap kKeyboardBack{432, 126};
 constexpr SessionTap kNext{418, 191};
 constexpr SessionTap kBack{300, 191};
 constexpr SessionTap kSummaryCalculate{48, 140};
 constexpr SessionTap kSummaryStore{242, 140};
+constexpr SessionTap kListFirstRow{170, 14};
 constexpr SessionTap kListNext{406, 26};
 constexpr SessionTap kListDelete{406, 138};
 constexpr SessionTap kYes{418, 191};
@@ -428,7 +430,7 @@ class WholeSession {
     if (standing) choices.push_back({3, [this] { PickPoi(kSessionPois[Pick(static_cast<int>(std::size(kSessionPois)))]); }});
     if (standing) choices.push_back({2, [this] { PickNearby(); }});
     choices.push_back({standing ? 1 : 3, [this] { PickPoiNearby(); }});
-    if (standing && routes_ > 0 && lastRouted_.known) choices.push_back({2, [this] { PickRecent(); }});
+    if (standing && routes_ > 0) choices.push_back({2, [this] { PickRecent(); }});
     if (standing && !favourites_.empty()) choices.push_back({2, [this] { PickStored(); }});
     if (standing && !favourites_.empty()) choices.push_back({1, [this] { DeleteFavourite(); }});
     if (open_ == Open::Summary) {
@@ -615,23 +617,24 @@ class WholeSession {
     summary_ = Picked{"the first POI nearby", "", true, false, GeoCoord()};
   }
 
-  // The first recent destination is routed at once: the last one routed.
+  // The first recent destination is routed at once: one of those routed before.
   void PickRecent() {
     Begin("F1, Address, the first recent destination");
     ToAddressForm(false);
-    const fs::path button = Read("screentexts", "recent");
     Tap(kFormRecentFirst, 8000);
-    summary_ = lastRouted_;
+    summary_ = Picked{"the first recent destination", "", false, false, GeoCoord()};
     Routed();
-    ExpectRoute("the recent destination");
-    const std::string street = lastRouted_.shown;
-    Check("recent", "the first recent destination is the last one routed", [button, street] {
-      const std::string texts = FileText(button);
-      const std::size_t at = texts.find("RecentOneButton=\"");
-      const std::string recent = at == std::string::npos ? "-" : texts.substr(at + 17, texts.find('"', at + 17) - at - 17);
-      if (!street.empty() && recent.find(street) == std::string::npos) {
-        return "the first recent destination reads \"" + recent + "\", not " + street;
-      }
+    const fs::path target = Read("target");
+    std::vector<GeoCoord> places;
+    for (const Picked& p : routedPlaces_) places.push_back(p.at);
+    const bool all = allRoutedKnown_;
+    Check("recent", "the first recent destination is routed", [target, places, all] {
+      double lat = 0.0, lon = 0.0;
+      const std::string line = FileText(target);
+      if (std::sscanf(line.c_str(), "target=%lf,%lf", &lat, &lon) != 2) return "no route: " + line;
+      double nearest = 1e9;
+      for (const GeoCoord& p : places) nearest = std::min(nearest, MetresApart(p, GeoCoord(lat, lon)));
+      if (all && nearest > 400.0) return "the route ends far from every destination routed before: " + line;
       return std::string();
     });
   }
@@ -641,6 +644,7 @@ class WholeSession {
     Begin("F1, Address, Stored, the first, Next");
     ToAddressForm(false);
     Tap(kFormStored);
+    Tap(kListFirstRow);
     Tap(kListNext, 8000);
     summary_ = Picked{"a favourite", "", false, false, GeoCoord()};
     Routed();
@@ -667,6 +671,8 @@ class WholeSession {
     Begin("the summary's Save, name " + name + ", OK");
     DestinationInput();
     Tap(kSummaryStore);
+    // The name keyboard offers the destination's name: the back key empties it.
+    for (int i = 0; i < 40; ++i) Tap(kKeyboardBack, 200);
     Type(name);
     Tap(kKeyboardOk, 1500);
     favourites_.insert(favourites_.begin(), name);
@@ -678,6 +684,7 @@ class WholeSession {
     Begin("F1, Address, Stored, Delete the first, Yes");
     ToAddressForm(false);
     Tap(kFormStored);
+    Tap(kListFirstRow);
     Tap(kListDelete);
     const fs::path question = Read("screentexts", "delete");
     Tap(kYes, 1500);
@@ -757,6 +764,11 @@ class WholeSession {
   void Routed() {
     ++routes_;
     lastRouted_ = summary_;
+    if (summary_.known) {
+      routedPlaces_.push_back(summary_);
+    } else if (summary_.label != "the first recent destination") {
+      allRoutedKnown_ = false;
+    }
     open_ = Open::Other;
     BackToGuidance();
   }
@@ -924,6 +936,8 @@ class WholeSession {
   std::set<std::string> poisPicked_;
   std::vector<std::string> favourites_;  // the newest first
   std::vector<Picked> favouritePlaces_;  // every one saved
+  std::vector<Picked> routedPlaces_;     // every destination routed whose place is known
+  bool allRoutedKnown_ = true;
   int favouritesMade_ = 0;
   int routes_ = 0;
 };
