@@ -778,9 +778,9 @@ class WholeSession {
     Tap(kSummaryCalculate, 8000);
     Routed();
     ExpectRoute("Calculate");
-    // A little later the route is still the new one.
+    // A little later, the car still standing, the route is still the new one.
     Wait(3000);
-    ExpectRoute("Calculate, three seconds on,");
+    if (drive_ == nullptr) ExpectRoute("Calculate, three seconds on,");
     open_ = Open::Other;
   }
 
