@@ -123,9 +123,10 @@ struct SessionPoi {
   const char* shown;
   GeoCoord at;       // (0, 0): one of several places
 };
+// Under "Fuel and car" the Shell station is the one result; "ARAL" finds two stations.
 const SessionPoi kSessionPois[] = {
-    {"SHELL", false, false, true, "Shell", GeoCoord(53.566946, 13.283367)},
     {"SHELL", true, false, false, "Shell", GeoCoord(53.566946, 13.283367)},
+    {"ARAL", false, false, true, "Aral", GeoCoord(0, 0)},
     {"ARAL", true, true, true, "Aral", GeoCoord(0, 0)},
 };
 
