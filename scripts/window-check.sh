@@ -14,7 +14,9 @@
 # on the screen keyboard, OK, Next) to its summary and route; an address (Marktplatz 1 in
 # Neubrandenburg) routed, after which the destination tab, F1 and the main menu's "Enter a
 # destination" each show the country screen again; the map's Back; the guidance menu's Cancel
-# and its Info page. The navigator's script (a --scripts folder) stands in for the GPS receiver (a
+# and its Info page; then four more addresses routed, the POI by name "SHELL" again, now with two
+# results, Next to the Shell station's summary and its route, and an address whose summary names
+# no POI. The navigator's script (a --scripts folder) stands in for the GPS receiver (a
 # car standing in the town) and, each time the walk looks, takes the screen's picture (OUT/NAME.png)
 # and its texts (OUT/texts.txt), which the step checks; it acts on nothing itself.
 set -uo pipefail
@@ -182,6 +184,70 @@ walk() {
   nav 196 191
   nav 180 122
   check "the guidance menu's Info shows the information page" look 34-guidance-info "Information"
+  nav 40 244
+  session
+}
+
+# A summary's address lines (the texts of the last look) name no POI: what a POI picked before
+# left behind would show there.
+names_no_poi() {
+  local n=$((asked - 1))
+  ! sed -n "/^\[look-$n\]\$/,/^--\$/p" "$texts" | grep '^InfoText=' | grep -qE 'Shell|Aral|Gesellschaft'
+}
+
+# A session after the walk: four more address routes (five with Marktplatz), then the POI search
+# by name "SHELL", whose two results (the Shell station and a theatre society) lead by Next to the
+# station's summary and its route, and then an address whose summary names no POI.
+session() {
+  local entry street number shown n=40
+  for entry in "MALZ 104 Malzstra" "JAHN 10 Jahnstra" "RAVENSB 20 Ravensburgstra" "GREIF 12 Greifstra"; do
+    read -r street number shown <<< "$entry"
+    nav 40 244
+    key F1
+    nav 83 114
+    nav 290 87
+    letters NEUBRANDENBURG
+    nav 56 54
+    letters "$street"
+    nav 56 54
+    letters "$number"
+    nav 336 54
+    check "the address $street $number reaches its summary" look_until "$n-address-summary" 60 "InfoText=\"$shown"
+    nav 48 140
+    check "the address $street $number is routed" look_until "$((n + 1))-address-route" 60 "RemainingTime="
+    n=$((n + 2))
+  done
+  nav 40 244
+  key F1
+  check "F1 shows the country screen after five address routes" look 50-country "Points of"
+  nav 397 114
+  nav 122 114
+  nav 250 89
+  # The name keyboard holds the name searched before: its back key empties it.
+  for _ in 1 2 3 4 5 6 7 8; do nav 432 126; done
+  letters SHELL
+  check "POI by name again: S-H-E-L-L typed on the emptied keyboard" look 51-poi-name-again 'Display="Shell"'
+  nav 448 17
+  nav 418 191
+  check "POI by name SHELL lists the station and the theatre society" look_until 52-poi-two-results 60 "Gesellschaft"
+  nav 418 191
+  check "Next on the two results reaches the Shell station's summary" look_until 53-poi-summary 30 'InfoText="Shell'
+  nav 48 140
+  check "Calculate routes to the Shell station" look_until 54-poi-route 60 "RemainingTime="
+  nav 40 244
+  key F1
+  nav 83 114
+  nav 290 87
+  letters NEUBRANDENBURG
+  nav 56 54
+  letters MALZ
+  nav 56 54
+  letters 104
+  nav 336 54
+  check "the address after the POI reaches its summary" look_until 55-address-after-poi 60 'InfoText="Malzstra'
+  check "the address's summary names no POI" names_no_poi
+  nav 48 140
+  check "the address after the POI is routed" look_until 56-address-after-poi-route 60 "RemainingTime="
   nav 40 244
 }
 

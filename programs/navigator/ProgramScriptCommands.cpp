@@ -20,9 +20,11 @@
 #include "foundation/ElementCallback.h"
 #include "foundation/MainThreadInvoker.h"
 #include "foundation/SoundService.h"
+#include "engine/GeoCoord.h"
 #include "engine/ScopedLock.h"
 #include "foundation/SkinManager.h"
 #include "guidance/GuidanceInfo.h"
+#include "guidanceui/RouteListEntryRecord.h"
 #include "guidance/RouteRequestStatus.h"
 #include "guidance/ScreenReadings.h"
 #include "mapview/MapViewElement.h"
@@ -32,6 +34,8 @@
 #include "routing/DestinationRecord.h"
 #include "routing/RouteOptions.h"
 #include "routing/request/RouteRequestManager.h"
+#include "skin/ListBox.h"
+#include "skin/ListEntry.h"
 #include "skin/NStateIcon.h"
 #include "traffic/model/TrafficMessage.h"
 #include "traffic/model/TrafficMessageStore.h"
@@ -96,6 +100,9 @@ bool ProgramScriptCommands::Register(const std::shared_ptr<ProgramScriptCommands
                                                    {"clock", &ProgramScriptCommands::Clock},
                                                    {"await", &ProgramScriptCommands::Await},
                                                    {"play", &ProgramScriptCommands::Play},
+                                                   {"notices", &ProgramScriptCommands::Notices},
+                                                   {"target", &ProgramScriptCommands::Target},
+                                                   {"routelist", &ProgramScriptCommands::RouteList},
                                                    {"elements", &ProgramScriptCommands::Elements},
                                                    {"screentexts", &ProgramScriptCommands::ScreenTexts},
                                                    {"textfit", &ProgramScriptCommands::TextFit},
@@ -131,6 +138,7 @@ void ProgramScriptCommands::SetPositionManager(PositionManager* positions) {
 void ProgramScriptCommands::Detach() {
   std::lock_guard<std::mutex> hold(lock_);
   drive_.Stop();
+  notices_.Stop();
   navigation_ = nullptr;
   positions_ = nullptr;
   tmc_ = nullptr;
@@ -316,6 +324,72 @@ bool ProgramScriptCommands::Await(const std::vector<std::string>& words, std::st
   }
   why = "\"" + words[2] + "\" never appeared in " + words[1];
   return false;
+}
+
+bool ProgramScriptCommands::Notices(const std::vector<std::string>& words, std::string& why) {
+  if (words.size() != 2) {
+    why = "wants one file";
+    return false;
+  }
+  std::lock_guard<std::mutex> hold(lock_);
+  NavEngineHost* host = navigation_ != nullptr ? navigation_->GetEngineHost() : nullptr;
+  GuidanceInfo* info = host != nullptr && host->GetEngine() != nullptr ? host->GetEngine()->GetGuidanceInfo() : nullptr;
+  if (info == nullptr) {
+    why = "the navigation engine is not running";
+    return false;
+  }
+  notices_.Start(info, words[1]);
+  return true;
+}
+
+bool ProgramScriptCommands::Target(const std::vector<std::string>& words, std::string& why) {
+  if (words.size() != 2) {
+    why = "wants one file";
+    return false;
+  }
+  std::string line = "target=-";
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    NavEngineHost* host = navigation_ != nullptr ? navigation_->GetEngineHost() : nullptr;
+    GuidanceInfo* info = host != nullptr && host->GetEngine() != nullptr ? host->GetEngine()->GetGuidanceInfo() : nullptr;
+    if (info == nullptr) {
+      why = "the navigation engine is not running";
+      return false;
+    }
+    ScopedLock snapshot(info->lock);
+    if (info->legPositionValid != 0 && info->followedRouteId > 0) {
+      GeoCoord at;
+      at.SetFromMapPoint(info->legPosition);
+      char text[64];
+      std::snprintf(text, sizeof text, "target=%.6f,%.6f", at.latitude, at.longitude);
+      line = text;
+    }
+  }
+  return AppendReading(words[1], line, why);
+}
+
+bool ProgramScriptCommands::RouteList(const std::vector<std::string>& words, std::string& why) {
+  SkinManager* skin = SkinManager::Instance();
+  if (words.size() != 2 || skin == nullptr) {
+    why = "wants one file";
+    return false;
+  }
+  auto* list = dynamic_cast<ListBox*>(skin->FindElementInForm("RouteOverviewArea", 1));
+  if (list == nullptr || !list->IsVisible()) return AppendReading(words[1], "routelist=-\n--", why);
+  const int count = list->GetEntryCount();
+  std::string lines = "routelist=" + std::to_string(count) + "\n";
+  for (int i = 0; i < count; ++i) {
+    ListEntry* entry = list->GetEntry(i);
+    const auto* row = entry != nullptr ? reinterpret_cast<const RouteListEntryRecord*>(entry->userData) : nullptr;
+    if (row == nullptr) {
+      lines += "-\n";
+    } else if (row->legIndex != 0) {
+      lines += "leg=" + std::to_string(row->legIndex) + "\n";
+    } else {
+      lines += "metres=" + std::to_string(row->distance) + " name=\"" + row->name.value_or("") + "\"\n";
+    }
+  }
+  return AppendReading(words[1], lines + "--", why);
 }
 
 bool ProgramScriptCommands::Play(const std::vector<std::string>& words, std::string& why) {

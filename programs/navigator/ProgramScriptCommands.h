@@ -13,6 +13,14 @@
 //                            program of the device can answer what this one did
 //   play WAVE                plays a wave of the sound manager's audio folder as an
 //                            announcement, as the prompter's phrases are played
+//   notices FILE             from now on appends every notice the guidance posts for the voice
+//                            output (ScriptNoticeLog.h)
+//   target FILE              appends where the current leg of the route ends ("target=LAT,LON",
+//                            "target=-" without one)
+//   routelist FILE           appends the rows of the route list shown (guidanceui's route
+//                            overview): a line "routelist=N" and one per row, "metres=M
+//                            name=\"...\"" ("leg=L" for a leg's header), then "--"
+//                            ("routelist=-" when no route list is shown)
 // The commands run on the script thread. They reach the engine and the position manager only
 // while the components hold them: the factory hands both in as it makes the components, and the
 // position component takes them back (ending a drive) before the components go.
@@ -24,6 +32,7 @@
 #include <vector>
 
 #include "programs/navigator/ScriptDrive.h"
+#include "programs/navigator/ScriptNoticeLog.h"
 #include "programs/navigator/ScriptTmcReadings.h"
 
 class GuidanceInfo;
@@ -67,6 +76,9 @@ class ProgramScriptCommands {
   bool Clock(const std::vector<std::string>& words, std::string& why);
   bool Await(const std::vector<std::string>& words, std::string& why);
   bool Play(const std::vector<std::string>& words, std::string& why);
+  bool Notices(const std::vector<std::string>& words, std::string& why);
+  bool Target(const std::vector<std::string>& words, std::string& why);
+  bool RouteList(const std::vector<std::string>& words, std::string& why);
   // "elements FILE FORM ID...": appends what the open form's elements show, "ID=\"text\"" for a
   // text and "ID=state" for an icon of states ("ID=-" when the form lacks it or it is hidden).
   bool Elements(const std::vector<std::string>& words, std::string& why);
@@ -104,5 +116,6 @@ class ProgramScriptCommands {
   ScriptDrive drive_;
   TmcComponent* tmc_ = nullptr;
   ScriptTmcReadings tmcReadings_;
+  ScriptNoticeLog notices_;
   std::int32_t placedMessage_ = 0;  // "trafficahead"'s message; 0: none
 };
