@@ -326,7 +326,7 @@ bool DriveSession::Feed(const DriveFix& fix, std::size_t index) {
   record.longitude = fix.position.longitude;
   record.longitudeValid = 1;
   record.course = fix.course;
-  record.courseValid = fix.courseValid ? 1 : 0;
+  record.courseValid = 1;
   record.speed = fix.speedKmh;
   record.speedValid = 1;
   record.satellites = fix.satellites;

@@ -15,7 +15,6 @@ struct DriveFix {
   GeoCoord position;
   double speedKmh = 0.0;
   double course = 0.0;  // degrees clockwise from north
-  bool courseValid = true;  // false: the receiver gave no course (many do not while standing)
   int satellites = 0;   // 0 when no GGA sentence gave a count
   int year = 0, month = 0, day = 0;  // UTC date of the fix
 };
