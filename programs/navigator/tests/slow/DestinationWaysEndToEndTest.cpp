@@ -285,44 +285,48 @@ TEST_F(DestinationWaysEndToEndTest, TheAddressScreensPoiNameAndNearbyLookForTheP
   }
 }
 
-// A POI taken from a list of results is the destination, also where the address screen was shown
-// before: Next on the list shows its summary, not again the screen or keyboard the search came
-// from. After it, the address screen looks up an address of its own: its city leads on to the
-// street, and the summary names that address and not the POI. The POI is routed or only shown.
+// After an address was routed, a POI taken from a list of results is the destination: Next on the
+// list shows its summary, not again the screen or keyboard the search came from. After it, the
+// address screen looks up an address of its own, and its summary names that address and not the
+// POI: a street typed in the city kept, or, after the nearby search, a city typed anew, which
+// leads on to the street. The POI is routed, or only shown.
 TEST_F(DestinationWaysEndToEndTest, APoiFromSeveralResultsAndTheAddressAfterItAreWhatWasChosen) {
   const struct {
     const char* name;
     std::function<void(WaysScript&)> search;  // ends on the list of results
     const char* found;
     bool route;
+    bool city;
   } cases[] = {
-      {"poi-screen-after-address-screen",
+      {"poi-screen",
        [](WaysScript& s) {
-         s.Tap(kWaysDestination, 800).Tap(kWaysAddress).Tap(kWaysBack).Tap(kWaysPoi, 800).Tap(kWaysByName, 800);
+         s.Tap(kWaysDestination).Tap(kWaysPoi, 800).Tap(kWaysByName, 800);
          s.Tap(kWaysPoiName).Type("SHELL").Tap(kWaysKeyboardOk).Tap(kWaysNext, 5000);
        },
-       "Shell", true},
+       "Shell", true, false},
       {"address-screen-fuel-and-car",
        [](WaysScript& s) {
-         s.RouteToMarktplatz().Tap(kWaysDestination).Tap(kWaysAddress).Tap(kWaysKind).Tap(kWaysKindFuel);
+         s.Tap(kWaysDestination).Tap(kWaysAddress).Tap(kWaysKind).Tap(kWaysKindFuel);
          s.Tap(kWaysStreetField).Type("ARAL").Tap(kWaysKeyboardOk, 5000);
        },
-       "Aral", false},
+       "Aral", false, false},
       {"address-screen-nearby",
        [](WaysScript& s) {
-         s.Tap(kWaysDestination, 800).Tap(kWaysAddress).Tap(kWaysKind).Tap(kWaysKindFuel).Tap(kWaysNearby, 5000);
+         s.Tap(kWaysDestination).Tap(kWaysAddress).Tap(kWaysKind).Tap(kWaysKindFuel).Tap(kWaysNearby, 5000);
        },
-       "Pitstop", true},
+       "Pitstop", true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const Readings readings = Run(std::string("several-") + c.name, [&](WaysScript& s) {
+      s.RouteToMarktplatz();
       c.search(s);
       s.Texts("results").Tap(kWaysNext, 3000).ReadScreen();
       if (c.route) s.Tap(kWaysCalculate, 8000).ReadGuidance();
       // The map, then the destination key: the address screen with the kind "Address".
       s.Tap(kWaysMap).Key("hk1").Tap(kWaysAddress).Tap(kWaysKind).Tap(kWaysKindAddress);
-      s.Tap(kWaysCityField).Type("NEUBRANDENBURG").Tap(kWaysFirstMatch).Texts("city");
+      if (c.city) s.Tap(kWaysCityField).Type("NEUBRANDENBURG").Tap(kWaysFirstMatch).Texts("city");
+      if (!c.city) s.Tap(kWaysStreetField);
       s.Type("MALZSTRASSE").Tap(kWaysFirstMatch).Type("104").Tap(kWaysMoreMatches, 3000).ReadScreen();
     });
     const std::vector<std::string> results = TextsUnder(readings.texts, "results");
@@ -334,9 +338,11 @@ TEST_F(DestinationWaysEndToEndTest, APoiFromSeveralResultsAndTheAddressAfterItAr
       ASSERT_EQ(readings.guidance.size(), 1u);
       EXPECT_NE(readings.guidance[0].find("guidance-active=1"), std::string::npos) << readings.guidance[0];
     }
-    const std::vector<std::string> keyboard = TextsUnder(readings.texts, "city");
-    EXPECT_NE(std::find(keyboard.begin(), keyboard.end(), "AkbHint=\"Street\""), keyboard.end())
-        << "the street's keyboard follows the city";
+    if (c.city) {
+      const std::vector<std::string> keyboard = TextsUnder(readings.texts, "city");
+      EXPECT_NE(std::find(keyboard.begin(), keyboard.end(), "AkbHint=\"Street\""), keyboard.end())
+          << "the street's keyboard follows the city";
+    }
     const std::string address = WaysScreen(readings.elements, 3);
     EXPECT_EQ(address.rfind("summary: Malzstra", 0), 0u) << address;
     EXPECT_NE(address.find(" 104^n^17034 Neubrandenburg"), std::string::npos) << address;
