@@ -363,8 +363,11 @@ SkinForm* DestinationSC::OpenFreeTarget(const AreaRect& rect, bool restoreFocus)
   Record("address input made sure of");
   EnsureAddressInput();
   SkinForm* form = freeInput_.CreateForm(11, rect);
-  // The free input decides from the input method (or its form) whether the engine assists.
+  // The free input decides from the input method (or its form) whether the engine assists. Its
+  // fields are the address's again: a nearby search made from it before (POI input) does not
+  // turn the city's next field into a POI name.
   freeInput_.assistedInput = freeInput_.assistedMode;
+  freeInput_.poiInput = false;
   workingRecord_.CopyAssign(freeTarget_.record);
   if (DestinationRecord* current = GetCurrentRecord()) current->CopyAssign(workingRecord_);
   if (form != nullptr && restoreFocus) ReleaseFormName(kStartFocus, form);

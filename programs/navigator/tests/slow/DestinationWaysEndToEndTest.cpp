@@ -7,6 +7,7 @@
 // and not for that address.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -28,6 +29,7 @@ struct WaysPoint {
 };
 constexpr WaysPoint kWaysDestination{120, 244};  // the main menu's
 constexpr WaysPoint kWaysMenu{40, 244};
+constexpr WaysPoint kWaysMap{280, 244};
 constexpr WaysPoint kWaysEnterDestination{120, 40};  // the main menu's "Enter a destination"
 constexpr WaysPoint kWaysAddress{83, 114};  // the country screen's three ways in
 constexpr WaysPoint kWaysContacts{240, 114};
@@ -42,6 +44,7 @@ constexpr WaysPoint kWaysCityField{290, 87};       // the address screen's
 constexpr WaysPoint kWaysStreetField{200, 117};
 constexpr WaysPoint kWaysKind{392, 57};
 constexpr WaysPoint kWaysKindFuel{392, 160};
+constexpr WaysPoint kWaysKindAddress{392, 80};
 constexpr WaysPoint kWaysNearby{410, 26};
 constexpr WaysPoint kWaysFirstMatch{56, 54};
 constexpr WaysPoint kWaysMoreMatches{336, 54};
@@ -51,7 +54,8 @@ constexpr WaysPoint kWaysCalculate{48, 140};  // the summary's
 // The lines of a script that taps through the destination screens and reads them.
 class WaysScript {
  public:
-  explicit WaysScript(const fs::path& root) : readings_(root / "readings.txt"), guidance_(root / "guidance.txt") {
+  explicit WaysScript(const fs::path& root)
+      : readings_(root / "readings.txt"), guidance_(root / "guidance.txt"), texts_(root / "texts.txt") {
     text_ << "wait 1\ndrive " << (root / "standing.nmea").string() << "\nwait 2000\nidle\n";
   }
   WaysScript& Tap(WaysPoint at, int wait = 1500) {
@@ -100,6 +104,11 @@ class WaysScript {
     Tap(kWaysDestination, 800).Tap(kWaysPoi, 800).Tap(kWaysByName, 800).Tap(kWaysPoiName).Type("SHELL");
     return Tap(kWaysKeyboardOk).Tap(kWaysNext, 5000).Tap(kWaysNext, 3000).Tap(kWaysCalculate, 8000);
   }
+  // The screen's visible texts under a heading (screentexts), lines of the texts file.
+  WaysScript& Texts(const std::string& heading) {
+    text_ << "screentexts " << texts_.string() << " " << heading << "\n";
+    return *this;
+  }
   std::string Text() const { return text_.str() + "quit\n"; }
   const fs::path& Readings() const { return readings_; }
   const fs::path& Guidance() const { return guidance_; }
@@ -107,6 +116,7 @@ class WaysScript {
  private:
   fs::path readings_;
   fs::path guidance_;
+  fs::path texts_;
   std::ostringstream text_;
 };
 
@@ -119,6 +129,15 @@ std::string WaysShown(const std::string& line, int id) {
   if (rest.rfind("-", 0) == 0) return "-";
   const std::size_t end = rest.find('"', 1);
   return end == std::string::npos ? "" : rest.substr(1, end - 1);
+}
+
+// The lines a Texts reading put under its heading.
+std::vector<std::string> TextsUnder(const std::vector<std::string>& texts, const std::string& heading) {
+  std::vector<std::string> lines;
+  auto at = std::find(texts.begin(), texts.end(), "[" + heading + "]");
+  if (at == texts.end()) return lines;
+  for (++at; at != texts.end() && *at != "--" && at->rfind("[", 0) != 0; ++at) lines.push_back(*at);
+  return lines;
 }
 
 // The screen a ReadScreen's three lines name: "country", "address", "summary" or "none".
@@ -142,6 +161,7 @@ class DestinationWaysEndToEndTest : public ::testing::Test {
   struct Readings {
     std::vector<std::string> elements;
     std::vector<std::string> guidance;
+    std::vector<std::string> texts;
   };
   // Runs the script the steps build on a fresh copy of the image; what it read.
   static Readings Run(const std::string& name, const std::function<void(WaysScript&)>& steps) {
@@ -155,6 +175,7 @@ class DestinationWaysEndToEndTest : public ::testing::Test {
     const auto keep = [&](const fs::path& root) {
       readings.elements = FileLines(root / "readings.txt");
       readings.guidance = FileLines(root / "guidance.txt");
+      readings.texts = FileLines(root / "texts.txt");
     };
     const ImageRun run = RunOnImageCopy(image_->Path(), name, script, {"480x272", "vways", 300}, keep);
     EXPECT_EQ(run.code, 0) << run.errors;
@@ -261,6 +282,71 @@ TEST_F(DestinationWaysEndToEndTest, TheAddressScreensPoiNameAndNearbyLookForTheP
     EXPECT_EQ(shown.rfind(std::string("summary: ") + c.found, 0), 0u) << shown;
     ASSERT_EQ(readings.guidance.size(), 1u);
     EXPECT_NE(readings.guidance[0].find("guidance-active=1"), std::string::npos) << readings.guidance[0];
+  }
+}
+
+// After an address was routed, a POI taken from a list of results is the destination: Next on the
+// list shows its summary, not again the screen or keyboard the search came from. After it, the
+// address screen looks up an address of its own, and its summary names that address and not the
+// POI: a street typed in the city kept, or, after the nearby search, a city typed anew, which
+// leads on to the street. The POI is routed, or only shown.
+TEST_F(DestinationWaysEndToEndTest, APoiFromSeveralResultsAndTheAddressAfterItAreWhatWasChosen) {
+  const struct {
+    const char* name;
+    std::function<void(WaysScript&)> search;  // ends on the list of results
+    const char* found;
+    bool route;
+    bool city;
+  } cases[] = {
+      {"poi-screen",
+       [](WaysScript& s) {
+         s.Tap(kWaysDestination).Tap(kWaysPoi, 800).Tap(kWaysByName, 800);
+         s.Tap(kWaysPoiName).Type("SHELL").Tap(kWaysKeyboardOk).Tap(kWaysNext, 5000);
+       },
+       "Shell", true, false},
+      {"address-screen-fuel-and-car",
+       [](WaysScript& s) {
+         s.Tap(kWaysDestination).Tap(kWaysAddress).Tap(kWaysKind).Tap(kWaysKindFuel);
+         s.Tap(kWaysStreetField).Type("ARAL").Tap(kWaysKeyboardOk, 5000);
+       },
+       "Aral", false, false},
+      {"address-screen-nearby",
+       [](WaysScript& s) {
+         s.Tap(kWaysDestination).Tap(kWaysAddress).Tap(kWaysKind).Tap(kWaysKindFuel).Tap(kWaysNearby, 5000);
+       },
+       "Pitstop", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Readings readings = Run(std::string("several-") + c.name, [&](WaysScript& s) {
+      s.RouteToMarktplatz();
+      c.search(s);
+      s.Texts("results").Tap(kWaysNext, 3000).ReadScreen();
+      if (c.route) s.Tap(kWaysCalculate, 8000).ReadGuidance();
+      // The map, then the destination key: the address screen with the kind "Address".
+      s.Tap(kWaysMap).Key("hk1").Tap(kWaysAddress).Tap(kWaysKind).Tap(kWaysKindAddress);
+      if (c.city) s.Tap(kWaysCityField).Type("NEUBRANDENBURG").Tap(kWaysFirstMatch).Texts("city");
+      if (!c.city) s.Tap(kWaysStreetField);
+      s.Type("MALZSTRASSE").Tap(kWaysFirstMatch).Type("104").Tap(kWaysMoreMatches, 3000).ReadScreen();
+    });
+    const std::vector<std::string> results = TextsUnder(readings.texts, "results");
+    EXPECT_NE(std::find(results.begin(), results.end(), "Title=\"Results\""), results.end()) << "a list of results";
+    ASSERT_EQ(readings.elements.size(), 6u);
+    const std::string poi = WaysScreen(readings.elements, 0);
+    EXPECT_EQ(poi.rfind(std::string("summary: ") + c.found + "^n^", 0), 0u) << poi;
+    if (c.route) {
+      ASSERT_EQ(readings.guidance.size(), 1u);
+      EXPECT_NE(readings.guidance[0].find("guidance-active=1"), std::string::npos) << readings.guidance[0];
+    }
+    if (c.city) {
+      const std::vector<std::string> keyboard = TextsUnder(readings.texts, "city");
+      EXPECT_NE(std::find(keyboard.begin(), keyboard.end(), "AkbHint=\"Street\""), keyboard.end())
+          << "the street's keyboard follows the city";
+    }
+    const std::string address = WaysScreen(readings.elements, 3);
+    EXPECT_EQ(address.rfind("summary: Malzstra", 0), 0u) << address;
+    EXPECT_NE(address.find(" 104^n^17034 Neubrandenburg"), std::string::npos) << address;
+    EXPECT_EQ(address.find(c.found), std::string::npos) << address;
   }
 }
 
