@@ -4,12 +4,13 @@
 // - The arrival time over the map and on the turn-by-turn screen keeps its minute: read every
 //   second, it never goes back to a minute it had left (the time left comes in whole minutes while
 //   the clock runs on in seconds).
-// - Under the Russian screens the turn-by-turn view spells the map's names in the screens' code page
-//   ("STRASSE", never the page's own letter at the sharp s's place, "STRAЯE") and shows a road's
-//   number and name with a blank between, never the map's backslash ("B96\FRIEDRICH-ENGELS-RING").
+// - Under the Russian and the Greek screens the turn-by-turn view, its road boxes and its sign,
+//   spells the map's names in the screens' code page ("STRASSE", never the page's own letter at the
+//   sharp s's place, "STRAЯE") and shows a road's number and name with a blank between, never the
+//   map's backslash ("B96\FRIEDRICH-ENGELS-RING").
 // - In English and German the turn-by-turn screen shows its road names and the arrival message
 //   whole and apart from the other texts ("DEMMINER STR" and "You have reached yo" were all a
-//   driver read of them).
+//   driver read of them), and its sign shows its names whole.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -92,41 +93,72 @@ bool MixesScripts(const std::string& text) {
   return false;
 }
 
-TEST_F(GuidanceTextsEndToEndTest, RussianTurnByTurnScreenSpellsTheMapsNames) {
-  std::uint32_t russian = 0;
+// The language's index in the language table (0 when it has none).
+std::uint32_t LanguageIndex(const char* code) {
   for (std::uint32_t index = 1; index <= LanguageTable::kLastIndex; ++index) {
-    if (std::string(LanguageTable::FolderCode(index).GetNarrow()) == "ru") russian = index;
+    if (std::string(LanguageTable::FolderCode(index).GetNarrow()) == code) return index;
   }
-  ASSERT_NE(russian, 0u);
-  const DriveRun run = Run(
-      "russian",
-      [&](const fs::path& root) {
-        EXPECT_TRUE(WriteImageSettings(root, [russian](SettingsStore& store) {
-          return store.WriteDword(String(u"CommonSettings"), String(u"LangID"), russian);
-        }));
-        std::ostringstream lines;
-        lines << "wait 1\nwait 2000\ntap 280 244\nroute 53.43074 13.12780\ndrive " << drive_
-              << "\nwait 2000\ntap 200 244\nwait 1500\n";
-        for (int i = 0; i < 500; ++i) {
-          lines << "wait 5000\nelements " << (root / "turns.txt").string() << " TurnByTurnArea 49 50\n";
-          if (i == 130) lines << "shot " << (root / "turns.png").string() << "\n";
-        }
-        lines << "quit\n";
-        return lines.str();
-      },
-      {"turns"}, "480x272", {"turns.txt"});
-  ASSERT_EQ(run.code, 0) << run.errors;
-  int names = 0;
-  for (const std::string& line : FileLines(run.files.at("turns.txt"))) {
-    for (int id : {49, 50}) {
-      const std::string text = ElementReading(line, id);
-      SCOPED_TRACE(text);
-      EXPECT_EQ(text.find('\\'), std::string::npos) << "the map's backslash";
-      EXPECT_FALSE(MixesScripts(text)) << "a letter of the Cyrillic page inside a map name";
-      if (text.find("STRASSE") != std::string::npos) ++names;
+  return 0;
+}
+
+// The sign's text in a "screentexts" reading of the turn-by-turn screen; empty when not shown.
+std::vector<std::string> SignTexts(const std::vector<std::string>& lines) {
+  static constexpr char kSign[] = "SignPostText=\"";
+  std::vector<std::string> texts;
+  for (const std::string& line : lines) {
+    if (line.rfind(kSign, 0) == 0 && line.size() > sizeof kSign) {
+      texts.push_back(line.substr(sizeof kSign - 1, line.size() - sizeof kSign));
     }
   }
-  EXPECT_GT(names, 10) << "the drive's streets with a sharp s were never shown";
+  return texts;
+}
+
+// Under the Russian and the Greek screens the road boxes and the sign of the turn-by-turn screen
+// spell the map's names in the screens' code page.
+TEST_F(GuidanceTextsEndToEndTest, RussianAndGreekTurnByTurnScreensSpellTheMapsNames) {
+  for (const char* code : {"ru", "gr"}) {
+    SCOPED_TRACE(code);
+    const std::uint32_t language = LanguageIndex(code);
+    ASSERT_NE(language, 0u);
+    const DriveRun run = Run(
+        std::string("spelt-") + code,
+        [&](const fs::path& root) {
+          EXPECT_TRUE(WriteImageSettings(root, [language](SettingsStore& store) {
+            return store.WriteDword(String(u"CommonSettings"), String(u"LangID"), language);
+          }));
+          std::ostringstream lines;
+          lines << "wait 1\nwait 2000\ntap 280 244\nroute 53.43074 13.12780\ndrive " << drive_
+                << "\nwait 2000\ntap 200 244\nwait 1500\n";
+          for (int i = 0; i < 500; ++i) {
+            lines << "wait 5000\nelements " << (root / "turns.txt").string() << " TurnByTurnArea 49 50\n"
+                  << "screentexts " << (root / "sign.txt").string() << "\n";
+            if (i == 130) lines << "shot " << (root / "turns.png").string() << "\n";
+          }
+          lines << "quit\n";
+          return lines.str();
+        },
+        {"turns"}, "480x272", {"turns.txt", "sign.txt"});
+    ASSERT_EQ(run.code, 0) << run.errors;
+    int names = 0;
+    for (const std::string& line : FileLines(run.files.at("turns.txt"))) {
+      for (int id : {49, 50}) {
+        const std::string text = ElementReading(line, id);
+        SCOPED_TRACE(text);
+        EXPECT_EQ(text.find('\\'), std::string::npos) << "the map's backslash";
+        EXPECT_FALSE(MixesScripts(text)) << "a letter of the page inside a map name";
+        if (text.find("STRASSE") != std::string::npos) ++names;
+      }
+    }
+    EXPECT_GT(names, 10) << "the drive's streets with a sharp s were never shown";
+    int signs = 0;
+    for (const std::string& text : SignTexts(FileLines(run.files.at("sign.txt")))) {
+      SCOPED_TRACE(text);
+      EXPECT_EQ(text.find('\\'), std::string::npos) << "the map's backslash on the sign";
+      EXPECT_FALSE(MixesScripts(text)) << "a letter of the page inside a name on the sign";
+      if (text.find("STRASSE") != std::string::npos) ++signs;
+    }
+    EXPECT_GT(signs, 10) << "the sign never showed a street with a sharp s";
+  }
 }
 
 // The road boxes of the turn-by-turn screen over a whole drive to the arrival, in English and in
@@ -143,10 +175,7 @@ TEST_F(GuidanceTextsEndToEndTest, TheTurnByTurnScreenShowsItsRoadsAndTheArrivalW
                                    Language{"de", "Sie haben Ihr Ziel erreicht."}}) {
     const char* code = language.code;
     SCOPED_TRACE(code);
-    std::uint32_t index = 0;
-    for (std::uint32_t i = 1; i <= LanguageTable::kLastIndex; ++i) {
-      if (std::string(LanguageTable::FolderCode(i).GetNarrow()) == code) index = i;
-    }
+    const std::uint32_t index = LanguageIndex(code);
     ASSERT_NE(index, 0u);
     const DriveRun run = Run(
         std::string("roads-") + code,
@@ -175,6 +204,7 @@ TEST_F(GuidanceTextsEndToEndTest, TheTurnByTurnScreenShowsItsRoadsAndTheArrivalW
       // A road's text cut by its box, or laid over another text.
       EXPECT_EQ(line.find("CurrentRoad \""), std::string::npos) << line;
       EXPECT_EQ(line.find("NextRoad \""), std::string::npos) << line;
+      EXPECT_NE(line.rfind("cut SignPostText", 0), 0u) << line;
       if (line == "--") ++roads;
     }
     EXPECT_GT(roads, 100) << "the screen's texts were hardly read";
