@@ -16,6 +16,7 @@
 #include "platform/DevicePrograms.h"
 #include "platform/DeviceState.h"
 #include "platform/Input.h"
+#include "platform/NamedObject.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/Utf8.h"
@@ -488,6 +489,7 @@ BOOL KernelIoControl(DWORD code, void* in, DWORD inSize, void* out, DWORD outSiz
         // calling program never sees the call return.
         PowerOffOtherPrograms();
         std::fflush(nullptr);
+        LeaveNamedObjectNamespacesNow();
         _exit(0);
       }
       return TRUE;

@@ -323,8 +323,12 @@ bool Open(RequestHandler handler, CopyDataHandler copyData) {
         continue;
       }
       if (record.request == static_cast<std::uint32_t>(Request::kPowerOff)) {
-        // Power is gone: no destructor, no saving, no flushing of half-written files.
-        if (RebootEndsProcess()) _exit(0);
+        // Power is gone: no destructor, no saving, no flushing of half-written files. Only the
+        // host's shared objects of the device go with its last program, as at any end.
+        if (RebootEndsProcess()) {
+          LeaveNamedObjectNamespacesNow();
+          _exit(0);
+        }
         continue;
       }
       if (record.request == static_cast<std::uint32_t>(Request::kCopyData)) {

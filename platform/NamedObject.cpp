@@ -136,9 +136,9 @@ std::map<std::string, Presence>& Presences() {
   return *presences;
 }
 
-// The process ends: for each namespace it used, the last user removes every object.
-void LeaveAllNamespaces() {
-  std::lock_guard<std::mutex> lock(PresenceLock());
+// For each namespace the process used, the last user removes every object. The caller holds the
+// presence lock.
+void LeaveNamespacesLocked() {
   HostGuard guard;
   for (auto& [ns, presence] : Presences()) {
     if (presence.owner != getpid() || presence.fd < 0) continue;
@@ -147,6 +147,12 @@ void LeaveAllNamespaces() {
     close(presence.fd);
     presence.fd = -1;
   }
+}
+
+// The process ends normally (an exit handler).
+void LeaveAllNamespaces() {
+  std::lock_guard<std::mutex> lock(PresenceLock());
+  LeaveNamespacesLocked();
 }
 
 // Makes this process a user of `ns`, once. A first user finds only what dead runs left behind
@@ -214,6 +220,13 @@ std::string NamedObjectPath(char kind, std::u16string_view name) {
 }
 
 void RemoveNamedObjects() { RemoveObjectsOf(NamedObjectNamespace(), false); }
+
+void LeaveNamedObjectNamespacesNow() {
+  // Another thread of the ending process may be joining a namespace; it never finishes, so the
+  // lock is only tried, and a start after this run removes what it leaves.
+  std::unique_lock<std::mutex> lock(PresenceLock(), std::try_to_lock);
+  if (lock.owns_lock()) LeaveNamespacesLocked();
+}
 
 NamedSegment::~NamedSegment() { Close(); }
 

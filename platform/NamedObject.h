@@ -24,6 +24,11 @@ std::string NamedObjectNamespace();
 // have them open keep their views.
 void RemoveNamedObjects();
 
+// For a process that ends at once, without its exit handlers (the device's power-off): it leaves
+// its namespaces now, as its exit would, the last user removing every object. Nothing may name
+// an object afterwards.
+void LeaveNamedObjectNamespacesNow();
+
 // The POSIX segment name of an object: "/<namespace>.<kind>.<name>" with the UTF-16 name turned
 // into UTF-8 and characters that a segment name cannot hold escaped; over-long names are hashed.
 std::string NamedObjectPath(char kind, std::u16string_view name);

@@ -100,9 +100,9 @@ void EndWithStarter(const std::string& program) {
   if (!own.empty() && own == rest + 1) return;
   std::fprintf(stderr, "%s: headless without a script, nothing can use it: it ends when the program that started it "
                "(process %ld) ends\n", program.empty() ? "program" : program.c_str(), starter);
-  ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+  ::prctl(PR_SET_PDEATHSIG, StarterEndedSignal());
   // The starter may have ended before the request was made.
-  if (::getppid() != static_cast<pid_t>(starter)) ::raise(SIGTERM);
+  if (::getppid() != static_cast<pid_t>(starter)) ::raise(StarterEndedSignal());
 }
 
 }  // namespace

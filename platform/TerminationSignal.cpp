@@ -12,6 +12,9 @@ namespace ce {
 namespace {
 
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+// The starter's end may be told more than once (the system sends it for each thread that asked
+// for it), so it never counts as the further signal that ends the process at once.
+constexpr int kStarterEnded = SIGUSR2;
 
 int g_wakeWrite = -1;
 
@@ -32,6 +35,8 @@ void OnTerminationSignal(std::function<void()> end) {
   std::call_once(once, [&end] {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) return;
+    // A handler never blocks, even when nothing reads any more.
+    fcntl(ends[1], F_SETFL, fcntl(ends[1], F_GETFL) | O_NONBLOCK);
     g_wakeWrite = ends[1];
     std::thread([read = ends[0], end = std::move(end)] {
       unsigned char number = 0;
@@ -44,7 +49,7 @@ void OnTerminationSignal(std::function<void()> end) {
       }
       end();
     }).detach();
-    for (int signal : kSignals) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP, kStarterEnded}) {
       struct sigaction current {};
       if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
       struct sigaction action {};
@@ -55,5 +60,7 @@ void OnTerminationSignal(std::function<void()> end) {
     }
   });
 }
+
+int StarterEndedSignal() { return kStarterEnded; }
 
 }  // namespace ce

@@ -13,4 +13,8 @@ namespace ce {
 // call sets the reaction; later calls do nothing.
 void OnTerminationSignal(std::function<void()> end);
 
+// The signal that tells a program that the program that started it has ended. It ends the program
+// as a termination signal does, but any number of them count as one.
+int StarterEndedSignal();
+
 }  // namespace ce

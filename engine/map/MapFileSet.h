@@ -16,7 +16,8 @@
 // not in use. A read that comes back short (the block lies beyond the end of the file) fails with
 // kMapDataDamaged and leaves the file open.
 // Listener calls are made after the set's lock is left, so a listener may take its own lock
-// (which comes before the set's lock in the lock order) without risk of deadlock.
+// (which comes before the set's lock in the lock order) without risk of deadlock. A handle names
+// its read until the read's listener call has returned: a cancel by it meanwhile answers 0.
 // A report names only the file, so a file has at most one read at the host and one report to
 // come. A read cancelled while the host is already reporting it (MapFileList::CancelRead answers
 // 2) keeps the file's read-pending flag: the file's next read starts only once that late report

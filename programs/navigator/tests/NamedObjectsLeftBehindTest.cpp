@@ -133,6 +133,7 @@ TEST_F(NamedObjectsLeftBehindTest, ARunThatEndsLeavesNoObjectWhateverItsEnd) {
     const char* script;
     const char* missing;  // a skin file of the program folder taken away for the run: its start fails
     bool failed;
+    const char* started = nullptr;  // what a program the run starts says on the run's errors
   };
   const Case cases[] = {
       {"VelomarApp", "wait 1\nidle\nquit\n", nullptr, false},
@@ -140,6 +141,9 @@ TEST_F(NamedObjectsLeftBehindTest, ARunThatEndsLeavesNoObjectWhateverItsEnd) {
       {"VelomarApp", "wait 1\nidle\nquit\n", "VMForms.skn", true},
       {"StartShell", "wait 1\nidle\nquit\n", nullptr, false},
       {"StartShell", "wait 1\nidle\nquit\n", "SHForms.skn", true},
+      // "Navigation" starts the navigator, headless without a script, and the shell leaves 7 s
+      // later: the navigator ends with it, the last of the two.
+      {"StartShell", "wait 1\nidle\ntap 83 154\nidle\nwait 8000\n", nullptr, false, "VelomarApp: headless"},
       {"IntroViewer", "wait 1\nidle\nquit\n", nullptr, false},
       {"IntroViewer", "wait 1\nidle\nquit\n", "IVForms.skn", true},
   };
@@ -155,7 +159,13 @@ TEST_F(NamedObjectsLeftBehindTest, ARunThatEndsLeavesNoObjectWhateverItsEnd) {
     } else {
       EXPECT_FALSE(Errors(c.program).empty()) << "the run says why it failed";
     }
-    EXPECT_TRUE(NoObjectsLeft()) << Objects().size() << " objects left, the first " << Objects().front();
+    if (c.started) {
+      EXPECT_NE(Errors(c.program).find(c.started), std::string::npos) << Errors(c.program);
+    }
+    // A program the run started may still be ending.
+    EXPECT_TRUE(Within(60000, [&] { return NoObjectsLeft(); }))
+        << Objects().size() << " objects left\n" << Errors(c.program);
+    RemoveLeftovers();
   }
 }
 
