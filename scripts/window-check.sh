@@ -224,7 +224,7 @@ session() {
   nav 122 114
   nav 250 89
   # The name keyboard holds the name searched before: its back key empties it.
-  for _ in 1 2 3 4 5 6 7 8; do nav 432 126; done
+  for _ in 1 2 3 4 5 6 7 8; do nav 432 198; done
   letters SHELL
   check "POI by name again: S-H-E-L-L typed on the emptied keyboard" look 51-poi-name-again 'Display="Shell"'
   nav 448 17

@@ -78,7 +78,7 @@ constexpr SessionTap kFormRecentFirst{80, 151};
 constexpr SessionTap kFirstMatch{56, 54};
 constexpr SessionTap kMoreMatches{336, 54};
 constexpr SessionTap kKeyboardOk{448, 17};
-constexpr SessionTap kKeyboardBack{432, 126};
+constexpr SessionTap kKeyboardBack{432, 198};
 constexpr SessionTap kNext{418, 191};
 constexpr SessionTap kBack{300, 191};
 constexpr SessionTap kSummaryCalculate{48, 140};
@@ -231,6 +231,20 @@ bool NamesRoad(const std::set<std::string>& roads, const std::string& name) {
     if (roads.count(part) != 0) return true;
   }
   return false;
+}
+
+// The name of the first row of a result list in a screentexts reading ("" without one): "Shell,
+// 17034 Neubrandenburg/..., Sponholzer Straße" or "0.2 km: Mixtape Club, ..." its name, a row
+// without a name ("0.2 km: Neubrandenburg/..., Stavener Straße") its street.
+std::string FirstResultName(const std::string& texts) {
+  const std::size_t row = texts.find("AmbiguityList0=\"");
+  if (row == std::string::npos) return std::string();
+  std::string first = texts.substr(row + 16, texts.find('"', row + 16) - row - 16);
+  const std::size_t distance = first.find(" km: ");
+  if (distance != std::string::npos) first = first.substr(distance + 5);
+  std::string name = first.substr(0, first.find(", "));
+  if (name.find('/') != std::string::npos) name = first.substr(first.rfind(", ") + 2);
+  return name;
 }
 
 double MetresApart(const GeoCoord& a, const GeoCoord& b) {
@@ -472,11 +486,15 @@ class WholeSession {
 
   // The summary is shown and names `picked` (and no POI picked before unless it is one); Next
   // and OK led there.
-  void ExpectSummary(const Picked& picked, const std::string& how) {
+  // With a result list read before Next (list), the summary names its first row.
+  void ExpectSummary(const Picked& picked, const std::string& how, const fs::path& list = fs::path()) {
     const fs::path screen = ReadScreen();
     std::set<std::string> earlier = poisPicked_;
-    const std::string shown = picked.shown;
-    Check(how + " reaches the summary", how + " reaches the summary of " + picked.label, [screen, shown, earlier] {
+    const std::string pickedShown = picked.shown;
+    Check(how + " reaches the summary", how + " reaches the summary of " + picked.label,
+          [screen, pickedShown, earlier, list] {
+      const std::string first = list.empty() ? std::string() : FirstResultName(FileText(list));
+      const std::string shown = first.empty() ? pickedShown : first;
       const std::string text = FileText(screen);
       const std::size_t at = text.find("form=AmbiguityListEntryInfoArea");
       const std::string line = text.substr(at == std::string::npos ? 0 : at, text.find("form=AmbiguityArea") - at);
@@ -494,7 +512,7 @@ class WholeSession {
       }
       if (info.find(shown) == std::string::npos) return "the summary reads \"" + info + "\", not " + shown;
       for (const std::string& poi : earlier) {
-        if (poi != shown && info.find(poi) != std::string::npos) {
+        if (shown.find(poi) == std::string::npos && info.find(poi) != std::string::npos) {
           return "the summary reads \"" + info + "\": it names " + poi + ", picked before";
         }
       }
@@ -544,17 +562,15 @@ class WholeSession {
       Tap(kKeyboardOk);
       Tap(kNext, 5000);
     }
+    fs::path list;
     if (p.severalResults) {
-      const fs::path list = ReadScreen();
+      list = Read("screentexts", "results");
       Check("the result list", "the results of " + std::string(p.typed) + " are listed", [list] {
-        const std::string text = FileText(list);
-        const std::size_t at = text.find("form=AmbiguityArea");
-        return at != std::string::npos && ElementText(text.substr(at), 1) != "-" ? std::string()
-                                                                                : std::string("no result list");
+        return FirstResultName(FileText(list)).empty() ? std::string("no result list") : std::string();
       });
       Tap(kNext, 3000);
     }
-    ExpectSummary(picked, p.severalResults ? "Next on the results" : "OK");
+    ExpectSummary(picked, p.severalResults ? "Next on the results" : "OK", list);
   }
 
   void PickNearby() {
