@@ -1127,6 +1127,7 @@ DriveVerdict CheckDrive(const SessionDrive& d, const std::vector<std::string>& n
     for (const std::string& f : faults) {
       if (fixes == d.track.fixes.size() || f != "the destination was not reached") v.faults.push_back(f);
     }
+    v.figures.failed = v.faults.empty() ? 0 : 1;
     v.checks += v.figures.roadChecks + v.figures.nextRoadChecks + v.figures.manoeuvres;
     // Every announcement of a manoeuvre onto a named road names a road.
     for (const DriveNotice& n : notices) {
