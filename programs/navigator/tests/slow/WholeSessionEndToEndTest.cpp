@@ -1038,6 +1038,7 @@ std::vector<DriveNotice> SessionNotices(const std::vector<std::string>& lines, c
     n.metres = n.manoeuvreDistance;
     n.speedKmh = track.fixes[n.index].speedKmh;
     n.road = SessionField(line, "road");
+    n.followUpKind = SessionNumber(SessionField(line, "follow-up"));
     notices.push_back(n);
   }
   return notices;
