@@ -54,5 +54,8 @@ std::string ScriptNoticeLog::Line(const GuidanceInfo& info, const GuidanceNotice
                 info.manoeuvreDistanceValid != 0 ? static_cast<int>(info.manoeuvreDistance) : -1,
                 static_cast<int>(info.announcementStage), static_cast<int>(notice.GetKind()),
                 static_cast<int>(notice.GetSubCode()), static_cast<int>(notice.GetType()));
-  return std::string(head) + " road=\"" + (road != nullptr ? road : "") + "\"";
+  // The manoeuvre after this one, said in the same breath.
+  const GuidanceNotice* linked = notice.GetLinkedNotice();
+  const std::string followUp = linked != nullptr ? std::to_string(static_cast<int>(linked->GetKind())) : "-";
+  return std::string(head) + " follow-up=" + followUp + " road=\"" + (road != nullptr ? road : "") + "\"";
 }

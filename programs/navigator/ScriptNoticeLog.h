@@ -29,9 +29,9 @@ class ScriptNoticeLog : public Observer {
   void Update(GuidanceInfo* source, GuidanceChangeSet* changes) override;
 
   // One line: the last fix's UTC time of day, the followed route, the next manoeuvre's segment and
-  // distance, the announcement stage, the notice's kind, phrase and type, and its road (its road
-  // name, else its text): "utc=HH:MM:SS route=R manoeuvre-index=M manoeuvre=D stage=S kind=K
-  // phrase=P type=T road=\"...\"".
+  // distance, the announcement stage, the notice's kind, phrase and type, the kind of the notice
+  // said with it ("-" none) and its road (its road name, else its text): "utc=HH:MM:SS route=R
+  // manoeuvre-index=M manoeuvre=D stage=S kind=K phrase=P type=T follow-up=F road=\"...\"".
   static std::string Line(const GuidanceInfo& info, const GuidanceNotice& notice);
 
  private:

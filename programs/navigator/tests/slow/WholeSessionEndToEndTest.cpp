@@ -54,6 +54,8 @@ constexpr std::uint32_t kSessionSeed = 20261216;
 constexpr int kSessionActions = 220;
 // Each drive stands this long where it begins, while the route is calculated for it.
 constexpr int kStandSeconds = 40;
+// A destination so close to the car is reached as soon as it is routed.
+constexpr double kArrivedMetres = 150.0;
 
 // Where the taps go at 480 x 272.
 struct SessionTap {
@@ -307,6 +309,8 @@ class WholeSession {
 
   void Generate(int actions) {
     while (static_cast<int>(actions_.size()) < actions) Step();
+    // A drive still playing ends with the script.
+    if (drive_ != nullptr && drive_->cutClockMs < 0) drive_->cutClockMs = clockMs_;
     // The last drive's readings end with the script.
     Line("quit");
   }
@@ -391,6 +395,15 @@ class WholeSession {
     drive_ = nullptr;
     const DriveFix& last = done->track.fixes.back();
     Standing(last.position, last.course);
+  }
+  // The road the car drives on now ("" standing or unknown).
+  std::string RoadNow() const {
+    if (drive_ == nullptr) return std::string();
+    const std::int64_t into = clockMs_ - drive_->startClockMs;
+    const std::int64_t first = drive_->track.fixes.front().timeMs;
+    std::size_t i = 0;
+    while (i + 1 < drive_->track.fixes.size() && drive_->track.fixes[i + 1].timeMs - first <= into) ++i;
+    return drive_->truth[i].road;
   }
   // Where the car is now, on the program's clock (a playing drive's truth, else where it stands).
   GeoCoord CarNow(double* course = nullptr) const {
@@ -639,8 +652,10 @@ class WholeSession {
     Begin("F1, Address, the first recent destination");
     ToAddressForm(false);
     Tap(kFormRecentFirst, 8000);
+    const bool here = lastRouted_.known && MetresApart(CarNow(), lastRouted_.at) < kArrivedMetres;
     summary_ = Picked{"the first recent destination", "", false, false, GeoCoord()};
     Routed();
+    if (here) return;
     const fs::path target = Read("target");
     std::vector<GeoCoord> places;
     for (const Picked& p : routedPlaces_) places.push_back(p.at);
@@ -727,6 +742,8 @@ class WholeSession {
   // The route's checks: it is guided, goes to the destination picked, and its next manoeuvre's
   // road is one of the route's (planned from where the car is).
   void ExpectRoute(const std::string& how) {
+    // A destination where the car already is gives no route: it is reached at once.
+    if (summary_.known && MetresApart(CarNow(), summary_.at) < kArrivedMetres) return;
     const fs::path guidance = Read("guidance");
     const fs::path target = Read("target");
     const fs::path screen = Read("screentexts", "route");
@@ -902,17 +919,20 @@ class WholeSession {
     Tap(kStripMenu);
     Tap(kGuidanceRoute, 5000);
     const fs::path rows = Read("routelist");
+    const std::string driven = RoadNow();
     Tap(kGuidanceBack);
     Tap(kGuidanceBack);
     open_ = Open::Other;
     BackToGuidance();
-    Check("the route list", "the route list's rows", [rows] { return RouteListFault(FileLines(rows)); });
+    Check("the route list", "the route list's rows", [rows, driven] { return RouteListFault(FileLines(rows), driven); });
   }
 
  public:
   // The rows of the route list as "routelist" reads them: a row shown as "0.0 km" (less than 50 m)
   // between two rows of one road, or as the list's first, is a fault.
-  static std::string RouteListFault(const std::vector<std::string>& lines) {
+  // driven: the road the car is on ("" unknown): a first row of 0.0 km on it is the rest of it,
+  // on another road a road already left.
+  static std::string RouteListFault(const std::vector<std::string>& lines, const std::string& driven = std::string()) {
     std::vector<std::pair<int, std::string>> rows;  // metres, road
     // The list not ready yet (its text says so instead) has no rows to check.
     if (!lines.empty() && lines[0] == "routelist=-") return std::string();
@@ -927,7 +947,9 @@ class WholeSession {
                rows[i - 1].second;
       }
     }
-    if (!rows.empty() && zero(rows[0].first)) return "the list begins with a row of 0.0 km on " + rows[0].second;
+    if (!rows.empty() && zero(rows[0].first) && !driven.empty() && !NamesRoad(NameParts(driven), rows[0].second)) {
+      return "the list begins with a row of 0.0 km on " + rows[0].second + ", the car drives on " + driven;
+    }
     return std::string();
   }
 
@@ -1016,6 +1038,7 @@ std::vector<DriveNotice> SessionNotices(const std::vector<std::string>& lines, c
     n.metres = n.manoeuvreDistance;
     n.speedKmh = track.fixes[n.index].speedKmh;
     n.road = SessionField(line, "road");
+    n.followUpKind = SessionNumber(SessionField(line, "follow-up"));
     notices.push_back(n);
   }
   return notices;
@@ -1105,6 +1128,7 @@ DriveVerdict CheckDrive(const SessionDrive& d, const std::vector<std::string>& n
     for (const std::string& f : faults) {
       if (fixes == d.track.fixes.size() || f != "the destination was not reached") v.faults.push_back(f);
     }
+    v.figures.failed = v.faults.empty() ? 0 : 1;
     v.checks += v.figures.roadChecks + v.figures.nextRoadChecks + v.figures.manoeuvres;
     // Every announcement of a manoeuvre onto a named road names a road.
     for (const DriveNotice& n : notices) {
@@ -1258,15 +1282,21 @@ TEST_F(WholeSessionEndToEndTest, WhatTheScreensAndTheGuidanceShowStaysTrueOverAS
 TEST(WholeSessionRouteListTest, ARowOfNoDistanceBetweenRowsOfOneRoadIsAFault) {
   const struct {
     std::vector<std::string> lines;
+    const char* driven;
     bool fault;
   } cases[] = {
-      {{"metres=1000 name=\"DEMMINER STRASSE\"", "metres=20 name=\"L35\"", "metres=600 name=\"DEMMINER STRASSE\""}, true},
-      {{"metres=1000 name=\"DEMMINER STRASSE\"", "metres=300 name=\"L35\"", "metres=600 name=\"DEMMINER STRASSE\""}, false},
-      {{"metres=1000 name=\"DEMMINER STRASSE\"", "metres=20 name=\"L35\"", "metres=600 name=\"MALZSTRASSE\""}, false},
-      {{"metres=0 name=\"B96\"", "metres=1200 name=\"MALZSTRASSE\""}, true},
+      {{"metres=1000 name=\"DEMMINER STRASSE\"", "metres=20 name=\"L35\"", "metres=600 name=\"DEMMINER STRASSE\""},
+       "DEMMINER STRASSE", true},
+      {{"metres=1000 name=\"DEMMINER STRASSE\"", "metres=300 name=\"L35\"", "metres=600 name=\"DEMMINER STRASSE\""},
+       "DEMMINER STRASSE", false},
+      {{"metres=1000 name=\"DEMMINER STRASSE\"", "metres=20 name=\"L35\"", "metres=600 name=\"MALZSTRASSE\""},
+       "DEMMINER STRASSE", false},
+      {{"metres=0 name=\"B96\"", "metres=1200 name=\"MALZSTRASSE\""}, "MALZSTRASSE", true},
+      {{"metres=30 name=\"MALZSTRASSE\"", "metres=1200 name=\"B96\""}, "MALZSTRASSE", false},
+      {{"routelist=-", "--"}, "MALZSTRASSE", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(!WholeSession::RouteListFault(c.lines).empty(), c.fault) << c.lines[0];
+    EXPECT_EQ(!WholeSession::RouteListFault(c.lines, c.driven).empty(), c.fault) << c.lines[0];
   }
 }
 
