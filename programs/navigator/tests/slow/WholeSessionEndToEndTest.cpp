@@ -82,7 +82,6 @@ constexpr SessionTap kMoreMatches{336, 54};
 constexpr SessionTap kKeyboardOk{448, 17};
 constexpr SessionTap kKeyboardBack{432, 198};
 constexpr SessionTap kSessionNext{418, 191};
-constexpr SessionTap kSessionBack{300, 191};
 constexpr SessionTap kSummaryCalculate{48, 140};
 constexpr SessionTap kSummaryStore{242, 140};
 constexpr SessionTap kListFirstRow{170, 14};
