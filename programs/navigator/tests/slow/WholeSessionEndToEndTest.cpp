@@ -73,7 +73,7 @@ constexpr SessionTap kFormKind{392, 57};
 constexpr SessionTap kFormKindAddress{392, 80};
 constexpr SessionTap kFormKindFuel{392, 160};
 constexpr SessionTap kFormCity{290, 87};
-constexpr SessionTap kFormStreet{200, 117};
+constexpr SessionTap kSessionFormStreet{200, 117};
 constexpr SessionTap kFormNearby{410, 26};
 constexpr SessionTap kFormStored{298, 26};
 constexpr SessionTap kFormRecentFirst{80, 151};
@@ -81,14 +81,13 @@ constexpr SessionTap kFirstMatch{56, 54};
 constexpr SessionTap kMoreMatches{336, 54};
 constexpr SessionTap kKeyboardOk{448, 17};
 constexpr SessionTap kKeyboardBack{432, 198};
-constexpr SessionTap kNext{418, 191};
-constexpr SessionTap kBack{300, 191};
+constexpr SessionTap kSessionNext{418, 191};
 constexpr SessionTap kSummaryCalculate{48, 140};
 constexpr SessionTap kSummaryStore{242, 140};
 constexpr SessionTap kListFirstRow{170, 14};
 constexpr SessionTap kListNext{406, 26};
 constexpr SessionTap kListDelete{406, 138};
-constexpr SessionTap kYes{418, 191};
+constexpr SessionTap kSessionYes{418, 191};
 constexpr SessionTap kStripMenu{196, 192};  // the navigation page's
 constexpr SessionTap kGuidanceRoute{60, 74};
 constexpr SessionTap kGuidanceInfo{180, 122};
@@ -557,7 +556,7 @@ class WholeSession {
       Begin(std::string("F1, Address, kind Fuel and car, name ") + p.typed + ", OK" +
             (p.severalResults ? ", Next on the results" : ""));
       ToAddressForm(true);
-      Tap(kFormStreet);
+      Tap(kSessionFormStreet);
       Type(p.typed);
       Tap(kKeyboardOk, 5000);
     } else {
@@ -573,7 +572,7 @@ class WholeSession {
       Tap(kPoiNameField);
       Type(p.typed);
       Tap(kKeyboardOk);
-      Tap(kNext, 5000);
+      Tap(kSessionNext, 5000);
     }
     fs::path list;
     if (p.severalResults) {
@@ -581,7 +580,7 @@ class WholeSession {
       Check("the result list", "the results of " + std::string(p.typed) + " are listed", [list] {
         return FirstResultName(FileText(list)).empty() ? std::string("no result list") : std::string();
       });
-      Tap(kNext, 3000);
+      Tap(kSessionNext, 3000);
     }
     ExpectSummary(picked, p.severalResults ? "Next on the results" : "OK", list);
   }
@@ -590,7 +589,7 @@ class WholeSession {
     Begin("F1, Address, kind Fuel and car, Nearby, Next on the results");
     ToAddressForm(true);
     Tap(kFormNearby, 5000);
-    Tap(kNext, 3000);
+    Tap(kSessionNext, 3000);
     Picked picked{"the nearest fuel station", "", true, false, GeoCoord()};
     // What the list offered first is read from the summary itself: it must be a POI of the kind
     // (a name the session knows), and none picked before unless it is the same.
@@ -614,9 +613,9 @@ class WholeSession {
     ToCountryScreen();
     Tap(kCountryPoi);
     Tap(kPoiNearby);
-    Tap(kNext, 5000);
+    Tap(kSessionNext, 5000);
     const fs::path list = Read("screentexts", "nearby-results");
-    Tap(kNext, 3000);
+    Tap(kSessionNext, 3000);
     const fs::path screen = ReadScreen();
     std::set<std::string> earlier = poisPicked_;
     Check("Next on the results reaches the summary", "Next on the nearby results reaches the first one's summary",
@@ -719,7 +718,7 @@ class WholeSession {
     Tap(kListFirstRow);
     Tap(kListDelete);
     const fs::path question = Read("screentexts", "delete");
-    Tap(kYes, 1500);
+    Tap(kSessionYes, 1500);
     const std::size_t before = favourites_.size();
     Check("delete", "Delete asks whether to delete a favourite", [question, before] {
       const std::string text = FileText(question);
