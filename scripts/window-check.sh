@@ -195,6 +195,21 @@ names_no_poi() {
   ! sed -n "/^\[look-$n\]\$/,/^--\$/p" "$texts" | grep '^InfoText=' | grep -qE 'Shell|Aral|Gesellschaft'
 }
 
+# From the country screen, the Address form: the city Neubrandenburg, STREET and NUMBER typed, and
+# OK; the summary's first line must begin with SHOWN (the look is saved as NAME).
+address() {
+  local street=$1 number=$2 shown=$3 name=$4
+  nav 83 114
+  nav 290 87
+  letters NEUBRANDENBURG
+  nav 56 54
+  letters "$street"
+  nav 56 54
+  letters "$number"
+  nav 336 54
+  check "the address $street $number reaches its summary" look_until "$name" 60 "InfoText=\"$shown"
+}
+
 # A session after the walk: four more address routes (five with Marktplatz), then the POI search
 # by name "SHELL", whose two results (the Shell station and a theatre society) lead by Next to the
 # station's summary and its route, and then an address whose summary names no POI.
@@ -204,15 +219,7 @@ session() {
     read -r street number shown <<< "$entry"
     nav 40 244
     key F1
-    nav 83 114
-    nav 290 87
-    letters NEUBRANDENBURG
-    nav 56 54
-    letters "$street"
-    nav 56 54
-    letters "$number"
-    nav 336 54
-    check "the address $street $number reaches its summary" look_until "$n-address-summary" 60 "InfoText=\"$shown"
+    address "$street" "$number" "$shown" "$n-address-summary"
     nav 48 140
     check "the address $street $number is routed" look_until "$((n + 1))-address-route" 60 "RemainingTime="
     n=$((n + 2))
@@ -236,15 +243,7 @@ session() {
   check "Calculate routes to the Shell station" look_until 54-poi-route 60 "RemainingTime="
   nav 40 244
   key F1
-  nav 83 114
-  nav 290 87
-  letters NEUBRANDENBURG
-  nav 56 54
-  letters MALZ
-  nav 56 54
-  letters 104
-  nav 336 54
-  check "the address after the POI reaches its summary" look_until 55-address-after-poi 60 'InfoText="Malzstra'
+  address MALZ 104 Malzstra 55-address-after-poi
   check "the address's summary names no POI" names_no_poi
   nav 48 140
   check "the address after the POI is routed" look_until 56-address-after-poi-route 60 "RemainingTime="

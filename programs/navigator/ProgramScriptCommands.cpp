@@ -144,9 +144,20 @@ void ProgramScriptCommands::Detach() {
   tmc_ = nullptr;
 }
 
-RouteRequestManager* ProgramScriptCommands::RequestsLocked(std::string& why) {
+NavEngine* ProgramScriptCommands::EngineLocked() {
   NavEngineHost* host = navigation_ != nullptr ? navigation_->GetEngineHost() : nullptr;
-  NavEngine* engine = host != nullptr ? host->GetEngine() : nullptr;
+  return host != nullptr ? host->GetEngine() : nullptr;
+}
+
+GuidanceInfo* ProgramScriptCommands::GuidanceInfoLocked(std::string& why) {
+  NavEngine* engine = EngineLocked();
+  GuidanceInfo* info = engine != nullptr ? engine->GetGuidanceInfo() : nullptr;
+  if (info == nullptr) why = "the navigation engine is not running";
+  return info;
+}
+
+RouteRequestManager* ProgramScriptCommands::RequestsLocked(std::string& why) {
+  NavEngine* engine = EngineLocked();
   RouteRequestManager* requests = engine != nullptr ? engine->GetRouteRequestManager() : nullptr;
   if (requests == nullptr) why = "the navigation engine is not running";
   return requests;
@@ -332,12 +343,8 @@ bool ProgramScriptCommands::Notices(const std::vector<std::string>& words, std::
     return false;
   }
   std::lock_guard<std::mutex> hold(lock_);
-  NavEngineHost* host = navigation_ != nullptr ? navigation_->GetEngineHost() : nullptr;
-  GuidanceInfo* info = host != nullptr && host->GetEngine() != nullptr ? host->GetEngine()->GetGuidanceInfo() : nullptr;
-  if (info == nullptr) {
-    why = "the navigation engine is not running";
-    return false;
-  }
+  GuidanceInfo* info = GuidanceInfoLocked(why);
+  if (info == nullptr) return false;
   notices_.Start(info, words[1]);
   return true;
 }
@@ -350,12 +357,8 @@ bool ProgramScriptCommands::Target(const std::vector<std::string>& words, std::s
   std::string line = "target=-";
   {
     std::lock_guard<std::mutex> hold(lock_);
-    NavEngineHost* host = navigation_ != nullptr ? navigation_->GetEngineHost() : nullptr;
-    GuidanceInfo* info = host != nullptr && host->GetEngine() != nullptr ? host->GetEngine()->GetGuidanceInfo() : nullptr;
-    if (info == nullptr) {
-      why = "the navigation engine is not running";
-      return false;
-    }
+    GuidanceInfo* info = GuidanceInfoLocked(why);
+    if (info == nullptr) return false;
     ScopedLock snapshot(info->lock);
     if (info->legPositionValid != 0 && info->followedRouteId > 0) {
       GeoCoord at;

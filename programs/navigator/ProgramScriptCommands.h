@@ -36,6 +36,7 @@
 #include "programs/navigator/ScriptTmcReadings.h"
 
 class GuidanceInfo;
+class NavEngine;
 class NavigationComponent;
 class PositionManager;
 class RouteRequestManager;
@@ -107,6 +108,10 @@ class ProgramScriptCommands {
   static std::string GuidanceLine(GuidanceInfo& info, const PositionRecord& lastFix, int requestSlot);
 
  private:
+  // Under the lock; null while the navigation engine is not running (GuidanceInfoLocked and
+  // RequestsLocked then say so in why).
+  NavEngine* EngineLocked();
+  GuidanceInfo* GuidanceInfoLocked(std::string& why);
   RouteRequestManager* RequestsLocked(std::string& why);
 
   std::mutex lock_;

@@ -3,6 +3,8 @@
 // program and the engine's headless drive test, which both compile that reader in.
 #pragma once
 
+#include <cstddef>
+#include <random>
 #include <vector>
 
 #include "engine/GeoCoord.h"
@@ -28,4 +30,22 @@ inline std::vector<DetourRoad> DetourRoadsOf(const CompiledMap& map) {
     roads.push_back(std::move(road));
   }
   return roads;
+}
+
+// COUNT points drawn at random, each halfway along a named two-way street that cars may drive:
+// places a driver would type as an address. Empty when the map has no such street.
+inline std::vector<GeoCoord> StreetAddresses(const std::vector<DetourRoad>& roads, std::mt19937& random,
+                                             std::size_t count) {
+  std::vector<const DetourRoad*> streets;
+  for (const DetourRoad& r : roads) {
+    if (r.motor && r.twoWay && !r.name.empty() && r.points.size() >= 2) streets.push_back(&r);
+  }
+  std::vector<GeoCoord> out;
+  while (out.size() < count && !streets.empty()) {
+    const DetourRoad& road = *streets[random() % streets.size()];
+    const GeoCoord& a = road.points[road.points.size() / 2 - (road.points.size() > 2 ? 1 : 0)];
+    const GeoCoord& b = road.points[road.points.size() / 2];
+    out.emplace_back((a.latitude + b.latitude) / 2, (a.longitude + b.longitude) / 2);
+  }
+  return out;
 }

@@ -44,22 +44,6 @@ struct RandomDrive {
   int standSeconds = 20;  // standing at the start before driving off (0: the route is made while it drives)
 };
 
-// Addresses: a point on a named street that cars may drive, picked from the map's roads.
-std::vector<GeoCoord> Addresses(const std::vector<DetourRoad>& roads, std::mt19937& random, std::size_t count) {
-  std::vector<const DetourRoad*> streets;
-  for (const DetourRoad& r : roads) {
-    if (r.motor && r.twoWay && !r.name.empty() && r.points.size() >= 2) streets.push_back(&r);
-  }
-  std::vector<GeoCoord> out;
-  while (out.size() < count && !streets.empty()) {
-    const DetourRoad& road = *streets[random() % streets.size()];
-    const GeoCoord& a = road.points[road.points.size() / 2 - (road.points.size() > 2 ? 1 : 0)];
-    const GeoCoord& b = road.points[road.points.size() / 2];
-    out.emplace_back((a.latitude + b.latitude) / 2, (a.longitude + b.longitude) / 2);
-  }
-  return out;
-}
-
 class RandomDrivesTest : public ::testing::TestWithParam<int> {
  protected:
   static void SetUpTestSuite() {
@@ -83,7 +67,7 @@ class RandomDrivesTest : public ::testing::TestWithParam<int> {
   // The table: every drive of the seed, the share of this test's part.
   static std::vector<RandomDrive> Drives(int part, int parts) {
     std::mt19937 random(kSeed);
-    const std::vector<GeoCoord> addresses = Addresses(*roads_, random, 400);
+    const std::vector<GeoCoord> addresses = StreetAddresses(*roads_, random, 400);
     std::vector<RandomDrive> drives;
     static const double kNoise[] = {2.0, 5.0, 8.0};
     for (std::size_t i = 0; i + 1 < addresses.size() && drives.size() < kDrives; i += 2) {

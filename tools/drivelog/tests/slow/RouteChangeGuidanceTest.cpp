@@ -42,21 +42,6 @@ std::ostream& operator<<(std::ostream& os, const RouteChangeTrip& t) {
   return os << t.from << " -> " << t.to << ", then " << t.other << (t.standing ? " (standing)" : " (driving)");
 }
 
-std::vector<GeoCoord> StreetPoints(const std::vector<DetourRoad>& roads, std::mt19937& random, std::size_t count) {
-  std::vector<const DetourRoad*> streets;
-  for (const DetourRoad& r : roads) {
-    if (r.motor && r.twoWay && !r.name.empty() && r.points.size() >= 2) streets.push_back(&r);
-  }
-  std::vector<GeoCoord> out;
-  while (out.size() < count && !streets.empty()) {
-    const DetourRoad& road = *streets[random() % streets.size()];
-    const GeoCoord& a = road.points[road.points.size() / 2 - (road.points.size() > 2 ? 1 : 0)];
-    const GeoCoord& b = road.points[road.points.size() / 2];
-    out.emplace_back((a.latitude + b.latitude) / 2, (a.longitude + b.longitude) / 2);
-  }
-  return out;
-}
-
 class RouteChangeGuidanceTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -75,7 +60,7 @@ class RouteChangeGuidanceTest : public ::testing::Test {
 
   static std::vector<RouteChangeTrip> Trips() {
     std::mt19937 random(kTripSeed);
-    const std::vector<GeoCoord> points = StreetPoints(*townRoads_, random, 600);
+    const std::vector<GeoCoord> points = StreetAddresses(*townRoads_, random, 600);
     std::vector<RouteChangeTrip> trips;
     for (std::size_t i = 0; i + 2 < points.size() && trips.size() < kTrips; i += 3) {
       const double apart = GroundMetres(points[i], points[i + 1]);
