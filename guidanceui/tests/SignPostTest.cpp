@@ -565,6 +565,20 @@ TEST_F(SignPostTest, TheDefaultSkinsSignShowsTheMapsNamesWholeInEveryCodePage) {
   }
 }
 
+// The map's signpost panel names the next road as the turn-by-turn screen does: a long name breaks
+// at its hyphens and stands whole in its box.
+TEST_F(SignPostTest, TheMapsSignpostPanelShowsALongNextRoadWhole) {
+  SkinHost& host = MakeDefaultSkinHost();
+  ASSERT_TRUE(host.OpenForm("MapSignPostSubForm", nullptr, nullptr, nullptr, nullptr, nullptr, 0));
+  SkinElement* road = host.FindElement("MapSignPostSubForm", 50);
+  ASSERT_NE(road, nullptr);
+  for (const char* name : {"SALVADOR-ALLENDE-STRASSE", "FRIEDRICH-ENGELS-RING", "WOLDEGKER STRASSE"}) {
+    SCOPED_TRACE(name);
+    road->SetText(name, false);
+    EXPECT_EQ(TextFitProblems(*road->GetParent()), std::vector<std::string>{});
+  }
+}
+
 // The project's shields: a German Bundesstrasse (country 49, class 3) takes definition 4903 of
 // the skin's road icon file, its bitmap for the number's length and its black text.
 TEST_F(SignPostTest, TheDefaultSkinsShieldServesGermanBRoads) {
