@@ -100,7 +100,7 @@ look() {
   echo "[$n]" >> "$go"
   within 120 answered $((n + 1)) || return 1
   mv -f "$out/look-$n.png" "$out/$1.png" 2>/dev/null
-  sed -n "/^\[look-$n\]\$/,/^--\$/p" "$texts" | grep -qF -- "$2"
+  sed -n "/^\[look-$n\]\$/,/^--\$/p" "$texts" | grep -aqF -- "$2"
 }
 # Looks until the screen's texts hold $3, at most $2 seconds (a search, a route calculation).
 look_until() {
@@ -192,7 +192,7 @@ walk() {
 # left behind would show there.
 names_no_poi() {
   local n=$((asked - 1))
-  ! sed -n "/^\[look-$n\]\$/,/^--\$/p" "$texts" | grep '^InfoText=' | grep -qE 'Shell|Aral|Gesellschaft'
+  ! sed -n "/^\[look-$n\]\$/,/^--\$/p" "$texts" | grep -a '^InfoText=' | grep -qE 'Shell|Aral|Gesellschaft'
 }
 
 # From the country screen, the Address form: the city Neubrandenburg, STREET and NUMBER typed, and
