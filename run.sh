@@ -100,7 +100,6 @@ if [ "$navigator" = 1 ]; then first="$program/VelomarApp.exe"; fi
 # Without a window system SDL falls back to an invisible offscreen window; asked for the real ones
 # only, it fails to open the window, and the demo plays instead (unless the caller chose a driver).
 if [ -z "${SDL_VIDEODRIVER:-}" ]; then export SDL_VIDEODRIVER=x11,wayland; fi
-reboots="$(build/tools/devicewatch/devicewatch reboots)"
 errors="$(mktemp)"
 # The device's audio manager runs from power-on to power-off, as the device starts it. It reads
 # commands until its input ends, so its input is a pipe this script holds open (the device's
@@ -134,6 +133,10 @@ else
 fi
 while :; do
   start_audio_manager
+  # The reboot counter lives in the device's programs table, which goes when the last program of
+  # the device (the audio manager stopped above among them) leaves: the count a reboot is seen by
+  # is read anew at each power-on.
+  reboots="$(build/tools/devicewatch/devicewatch reboots)"
   # The program's errors are shown and kept: a window SDL cannot open (no X server behind DISPLAY,
   # no video driver) ends it with code 2 and a "display:" line, and the demo plays instead. The
   # copy is not waited for: the programs the first one starts keep writing to it.
@@ -154,7 +157,6 @@ while :; do
   # The shell ends once it started the navigator: the device runs while any of its programs does.
   now="$(build/tools/devicewatch/devicewatch wait)"
   if [ "$now" -le "$reboots" ]; then break; fi
-  reboots="$now"
   echo "run.sh: the device rebooted; powering on again" >&2
   first="$program/StartShell.exe"
 done
