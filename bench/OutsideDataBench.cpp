@@ -265,7 +265,8 @@ void BM_OnlineMessagesOneBucket(benchmark::State& state) {
       [](int i) {
         const std::int64_t id = (std::int64_t{i / 16} * 73 * 127) << 4 | (i % 16);
         return "<md mId=\"" + std::to_string(id) +
-               "\" v=\"1\" ltc=\"13\" ltn=\"1\" ltv=\"A\" le=\"2\" ld=\"1\" loc=\"1001\"><evd i=\"0\" ec=\"101\"/></md>";
+               "\" v=\"1\" ltc=\"13\" ltn=\"1\" ltv=\"A\" le=\"2\" ld=\"1\" loc=\"1001\" crt=\"20240501100000\" "
+               "ext=\"20240501120000\"><evd i=\"0\" ec=\"101\"/></md>";
       });
   for (auto _ : state) {
     OnlineMessageBook book(nullptr);
