@@ -9,10 +9,10 @@
 //   (unless KeepTableWhenEmpty asked to keep the bucket table and the nodes for the next keys).
 // - Iteration goes through the buckets in index order and each chain from its head, so the most
 //   recently inserted key of a bucket comes first.
-// - A growing map (or one that IndexLongChains asked to) whose keys pile up in one chain (outside data can choose keys of one hash: the
-//   text hash is easily solved, and integer keys need only be multiples of the bucket count)
-//   also files its keys in an ordered index from then on, and looks them up there. The buckets
-//   and the walk order stay exactly those above: the index decides no order anyone sees.
+// - A growing map, or one that IndexLongChains marks, whose keys pile up in one chain (outside
+//   data can choose keys of one hash: the text hash is easily solved, and integer keys need only be
+//   multiples of the bucket count) also files its keys in an ordered index from then on, and looks
+//   them up there. The buckets and the walk order stay those above: the index decides no order.
 #pragma once
 
 #include <bit>
