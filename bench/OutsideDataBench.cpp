@@ -19,6 +19,9 @@
 //   PoiCategoryReversedRange  PoiCategoryOfCodes with one range whose codes are the wrong way round
 //   OnlineReplyInflating  an online traffic reply of parts that each inflate to 8 MB of messages;
 //                   the size is that of the compressed parts, read as the source reads them
+//   OnlineMessagesOneBucket  an online traffic message document whose message ids all fall into
+//                   bucket 0 of the online book's pending and active tables, read into the book,
+//                   located (one event each) and merged as a batch
 //   SettingsFile    the settings file read at a start (SettingsStore), one value line per value
 //   SettingsExport  the same settings written back as the settings file
 #include <benchmark/benchmark.h>
@@ -46,6 +49,9 @@
 #include "traffic/online/MemoryCharSource.h"
 #include "traffic/online/ReplyPart.h"
 #include "traffic/online/TtiHttpReply.h"
+#include "traffic/model/TrafficMessage.h"
+#include "traffic/sources/MessageBook.h"
+#include "traffic/sources/TrafficSource.h"
 #include "traffic/tmc/MessageXmlHandler.h"
 #include "traffic/tmc/TmcMessageRecord.h"
 #include "traffic/tmc/TmcRecordSink.h"
@@ -239,6 +245,51 @@ void BM_OnlineReplyInflating(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(parts * part.size()));
 }
 BENCHMARK(BM_OnlineReplyInflating)->Apply(Sizes);
+
+// A source registered nowhere: the merge keeps its batch in the book alone.
+class UnmanagedSource : public TrafficSource {
+ public:
+  UnmanagedSource() : TrafficSource(kOnlineId, kOnlineId, nullptr) {}
+  int Start(TrafficArea*) override { return 0; }
+  void Stop() override {}
+  void ClearMessages() override {}
+  int LoadLastReply() override { return 0; }
+  void ResetConnection() override {}
+  void HandBackMessage(std::int32_t) override {}
+};
+
+void BM_OnlineMessagesOneBucket(benchmark::State& state) {
+  // Ids whose (id >> 4) is a multiple of 73 * 127: bucket 0 of both tables.
+  const std::string text = Fill(
+      static_cast<std::size_t>(state.range(0)), "<tmc ts=\"20240501_100000\"><mb c=\"1\" t=\"3\">", "</mb></tmc>",
+      [](int i) {
+        const std::int64_t id = (std::int64_t{i / 16} * 73 * 127) << 4 | (i % 16);
+        return "<md mId=\"" + std::to_string(id) +
+               "\" v=\"1\" ltc=\"13\" ltn=\"1\" ltv=\"A\" le=\"2\" ld=\"1\" loc=\"1001\" crt=\"20240501100000\" "
+               "ext=\"20240501120000\"><evd i=\"0\" ec=\"101\"/></md>";
+      });
+  for (auto _ : state) {
+    OnlineMessageBook book(nullptr);
+    {
+      XmlParserAdapter parser;
+      MessageXmlHandler handler(&book, true);
+      MemoryCharSource source(text.data(), static_cast<std::uint32_t>(text.size()));
+      parser.Parse(&source, &handler, &handler);
+    }
+    std::vector<TmcMessageRecord*> batch = book.TakePending();
+    // What locating gives each record: a message with its event.
+    for (TmcMessageRecord* record : batch) {
+      record->message = std::make_unique<::TrafficMessage>();
+      record->message->events.Add(TrafficEvent{0, 10, 101});
+    }
+    UnmanagedSource source;
+    book.Merge(batch, &source);
+    for (TmcMessageRecord* record : batch) delete record;
+    state.counters["messages"] = book.GetActiveCount();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_OnlineMessagesOneBucket)->Apply(Sizes);
 
 void BM_EventTypes(benchmark::State& state) {
   const std::string text =

@@ -9,10 +9,10 @@
 //   (unless KeepTableWhenEmpty asked to keep the bucket table and the nodes for the next keys).
 // - Iteration goes through the buckets in index order and each chain from its head, so the most
 //   recently inserted key of a bucket comes first.
-// - A growing map whose keys pile up in one chain (outside data can choose keys of one hash: the
-//   text hash is easily solved, and integer keys need only be multiples of the bucket count)
-//   also files its keys in an ordered index from then on, and looks them up there. The buckets
-//   and the walk order stay exactly those above: the index decides no order anyone sees.
+// - A growing map, or one that IndexLongChains marks, whose keys pile up in one chain (outside
+//   data can choose keys of one hash: the text hash is easily solved, and integer keys need only be
+//   multiples of the bucket count) also files its keys in an ordered index from then on, and looks
+//   them up there. The buckets and the walk order stay those above: the index decides no order.
 #pragma once
 
 #include <bit>
@@ -111,7 +111,7 @@ class HashMap : public ContainerBase {
     if constexpr (kIndexed) {
       if (index_ != nullptr) {
         index_->emplace(key, node);
-      } else if (grow_ && walked >= kLongChain) {
+      } else if ((grow_ || indexLongChains_) && walked >= kLongChain) {
         BuildIndex();
       }
     }
@@ -194,6 +194,12 @@ class HashMap : public ContainerBase {
   // every new key walk a chain of count/buckets keys, and the whole input costs the square of
   // its size. Until the first growth the buckets and the walk order are those of a fixed table.
   void GrowWithContents(bool grow) { grow_ = grow; }
+
+  // A map whose bucket count must stay as it is (its walk order is what its owner hands on) and
+  // whose keys still come from outside (ids of a peer's messages) files its keys in the ordered
+  // index once a chain grows long, as a growing map does: chosen ids can fill one bucket of a
+  // fixed table as easily as one of a growing table.
+  void IndexLongChains(bool index) { indexLongChains_ = index; }
 
   // A map emptied and refilled over and over (one per route calculation, sized for thousands of
   // keys) keeps its zeroed bucket table and its nodes when RemoveKey takes its last key, instead
@@ -355,6 +361,7 @@ class HashMap : public ContainerBase {
   std::uint32_t bucketCount_ = kDefaultBuckets;
   std::uint32_t firstBucketCount_ = kDefaultBuckets;
   bool grow_ = false;
+  bool indexLongChains_ = false;
   int count_ = 0;
   Assoc* freeList_ = nullptr;
   BlockChain* blocks_ = nullptr;

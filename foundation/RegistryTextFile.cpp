@@ -1,5 +1,6 @@
 #include "foundation/RegistryTextFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -136,14 +137,26 @@ bool ImportRegistryText(StreamReader& reader) {
   // many values costs one commit instead of one each.
   ce::RegistryTransaction transaction;
   if (!transaction.IsActive()) return false;
-  std::vector<char16_t> buffer(kRegistryTextMaxLine + 1);
+  // A line is read in pieces and takes only the room it needs: a buffer for the longest line the
+  // format allows, made for every import, cost a settings file of a few values more than reading
+  // it (and the fuzzer most of its time for each input).
+  constexpr std::uint32_t kPiece = 1024;
+  char16_t piece[kPiece + 1];
   bool failed = false;
   auto readLine = [&](std::u16string& line) {
-    std::uint32_t count = 0;
-    const int result = StreamReadLine(reader, buffer.data(), static_cast<std::uint32_t>(buffer.size()), count);
-    line.assign(buffer.data(), count);
-    if (result != kStreamOk && result != kStreamEnd) failed = true;
-    return count > 0 && !failed;
+    line.clear();
+    for (;;) {
+      const auto room = kRegistryTextMaxLine - static_cast<std::uint32_t>(line.size());
+      const std::uint32_t capacity = std::min(kPiece, room) + 1;
+      std::uint32_t count = 0;
+      const int result = StreamReadLine(reader, piece, capacity, count);
+      line.append(piece, count);
+      if (result != kStreamOk && result != kStreamEnd) failed = true;
+      // The line goes on only where the piece was full and did not end it.
+      const bool full = count + 1 >= capacity && piece[count - 1] != u'\n';
+      if (result != kStreamOk || !full || line.size() >= kRegistryTextMaxLine) break;
+    }
+    return !line.empty() && !failed;
   };
   ce::HKEY current = nullptr;
   std::u16string line;

@@ -77,8 +77,9 @@ class StreamWriter {
 };
 
 // Reads one line of UTF-16 characters, two bytes at a time, up to and including the line feed,
-// or until the buffer holds capacity - 1 characters. A read that gives one byte is followed by a
-// read of the character's other byte; a byte left alone at the end of the input ends the line. The buffer is always terminated; count is
+// or until the buffer holds capacity - 1 characters. A read that gives one byte is followed by
+// reads of the character's other byte, through a few time-outs (then the result is a time-out); a
+// byte left alone at the end of the input ends the line. The buffer is always terminated; count is
 // the number of characters stored. Returns the last read result. A capacity below 2 only
 // terminates the buffer (when there is room) and returns 0.
 int StreamReadLine(StreamReader& reader, char16_t* buffer, std::uint32_t capacity, std::uint32_t& count);

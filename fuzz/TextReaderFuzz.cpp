@@ -4,9 +4,12 @@
 #include <sstream>
 #include <string>
 
+#include "foundation/File.h"
 #include "foundation/HttpHeaders.h"
 #include "foundation/HttpTransaction.h"
 #include "foundation/RegistryTextFile.h"
+#include "foundation/SettingsStore.h"
+#include "foundation/String.h"
 #include "foundation/XmlReader.h"
 #include "fuzz/FuzzTargets.h"
 #include "fuzz/PiecewiseReader.h"
@@ -68,6 +71,17 @@ int FuzzHttpResponse(const std::uint8_t* data, std::size_t size) {
 
 int FuzzRegistryText(const std::uint8_t* data, std::size_t size) {
   const ce::TestDeviceRoot root;  // the imported keys go into a registry of their own
+  // As the program reads it: the settings file, imported by the settings store at its start
+  // through its buffered reader of the file, and written back when the store ends.
+  {
+    File file(String(u"\\Velomar.reg"));
+    std::uint32_t written = 0;
+    if (file.Open() != kStreamOk || (size > 0 && file.Write(data, static_cast<std::uint32_t>(size), written) != kStreamOk)) {
+      return 0;
+    }
+  }
+  { const SettingsStore store(String(u"Velomar"), String(u"\\"), nullptr); }
+  // The same text from a pipe or a socket, in pieces of odd sizes.
   ScriptedReader input = PiecewiseReader(data, size);
   ImportRegistryText(input);
   return 0;

@@ -405,6 +405,25 @@ TEST_F(SettingsStoreTest, ImportOfUnusualLines) {
   EXPECT_FALSE(store->ReadBinary(SettingsStoreS(u"S"), SettingsStoreS(u"Last"), b, 4, size));
 }
 
+TEST_F(SettingsStoreTest, ALineBeyondTheLongestIsCutThereAndItsRestIsTheNextLine) {
+  // The first value line is padded to exactly the longest line; what follows on it is a line of
+  // its own, and a line one character shorter keeps its end.
+  const std::u16string head = u"\xFEFFKORVEX Veskar\r\n\r\n[HKEY_CURRENT_USER\\Software\\KORVEX\\Velomar\\S]\r\n";
+  const std::u16string pad = u"\"Pad\"=dword:00000007";
+  const std::u16string cut = pad + std::u16string(kRegistryTextMaxLine - pad.size(), u' ') + u"\"After\"=dword:00000005\r\n";
+  const std::u16string kept =
+      pad + std::u16string(kRegistryTextMaxLine - pad.size() - 3, u' ') + u"\r\n\"Next\"=dword:00000006\r\n";
+  WriteFileBytes(kRegistryFile, Bytes(head + cut + kept));
+  auto store = MakeStore();
+  std::uint32_t v = 0;
+  EXPECT_TRUE(store->ReadDword(SettingsStoreS(u"S"), SettingsStoreS(u"Pad"), v, 0));
+  EXPECT_EQ(v, 7u);
+  EXPECT_TRUE(store->ReadDword(SettingsStoreS(u"S"), SettingsStoreS(u"After"), v, 0));
+  EXPECT_EQ(v, 5u);
+  EXPECT_TRUE(store->ReadDword(SettingsStoreS(u"S"), SettingsStoreS(u"Next"), v, 0));
+  EXPECT_EQ(v, 6u);
+}
+
 TEST_F(SettingsStoreTest, FirstSectionRightAfterTheByteOrderMarkIsImported) {
   // No header line: the file begins with the mark and its first section, as an editor writes one.
   WriteFileBytes(kRegistryFile, Bytes(u"\xFEFF[HKEY_CURRENT_USER\\Software\\KORVEX\\Velomar\\CommonSettings]\r\n"

@@ -9,6 +9,7 @@
 #include "foundation/BufferedStreamReader.h"
 #include "foundation/RingBuffer.h"
 #include "foundation/Stream.h"
+#include "foundation/tests/support/ScriptedReader.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -263,6 +264,38 @@ TEST(StreamReadLineTest, AReadOfOneByteLosesNothing) {
     }
     EXPECT_EQ(result, kStreamEnd);
     EXPECT_EQ(lines, (std::vector<std::u16string>{u"k\u00e9=v\n", u"\u20acx\n"}));
+  }
+}
+
+TEST(StreamReadLineTest, ATimeOutBetweenACharactersBytesLosesNothing) {
+  // A serial line or a socket answers a time-out (a buffered reader: nothing) when the second
+  // byte of a character has not arrived yet; the reader is called again on a time-out.
+  struct Case {
+    const char* what;
+    std::vector<int> waits;  // the answers between the first byte of "k" and the rest
+    std::u16string text;
+    int last;
+  } cases[] = {
+      {"a time-out", {kStreamTimeout}, u"k=v\n", kStreamEnd},
+      {"nothing from a buffered reader", {kStreamOk, kStreamOk}, u"k=v\n", kStreamEnd},
+      {"a broken line", {kStreamError}, u"", kStreamError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedReader reader;
+    reader.AddBytes("k");
+    for (int answer : c.waits) reader.AddResult(answer);
+    reader.AddBytes(std::string("\0=\0v\0\n\0", 7));
+    std::vector<char16_t> buffer(16, u'#');
+    std::uint32_t count = 99;
+    std::u16string text;
+    int result = kStreamOk;
+    for (int calls = 0; calls < 10 && (result == kStreamOk || result == kStreamTimeout); ++calls) {
+      result = StreamReadLine(reader, buffer.data(), 16, count);
+      text.append(buffer.data(), count);
+    }
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(result, c.last);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "traffic/sources/MessageBook.h"
 
+#include <algorithm>
+
 #include "engine/LockFactory.h"
 #include "engine/ScopedLock.h"
 #include "traffic/model/TrafficMessage.h"
@@ -75,6 +77,12 @@ MessageBook::MessageBook(LockFactory* lockFactory, const Buckets& buckets) {
   active_.InitHashTable(buckets.active, false);
   pending_.InitHashTable(buckets.pending, false);
   handedBack_.InitHashTable(buckets.handedBack, false);
+  // The record keys are the sender's (an online service's message ids, a station's location
+  // codes): ids chosen for one bucket must not make every record walk all the others. The bucket
+  // counts stay, since the batches and the stored reply follow the maps' walk order. The message
+  // ids are the manager's own, handed out in turn.
+  active_.IndexLongChains(true);
+  pending_.IndexLongChains(true);
 }
 
 MessageBook::~MessageBook() {
@@ -342,6 +350,12 @@ std::vector<TmcMessageRecord*> MessageBook::GetActiveRecords() {
     records.push_back(record);
   }
   return records;
+}
+
+int MessageBook::GetWorstLookup() {
+  ScopedLock hold(lock_.get());
+  return std::max({byId_.GetWorstLookup(), active_.GetWorstLookup(), pending_.GetWorstLookup(),
+                   handedBack_.GetWorstLookup()});
 }
 
 TmcMessageRecord* MessageBook::FindById(std::int32_t id) {

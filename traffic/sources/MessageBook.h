@@ -68,6 +68,8 @@ class MessageBook : public TmcRecordSink {
   // Counts for tests and the stored reply.
   int GetPendingCount();
   int GetActiveCount();
+  // The most keys a look-up in any of the book's maps compares at worst.
+  int GetWorstLookup();
   // The active records in iteration order (valid while nothing changes the book).
   std::vector<TmcMessageRecord*> GetActiveRecords();
   TmcMessageRecord* FindById(std::int32_t id);

@@ -146,6 +146,31 @@ TEST(MessageBookTest, TakePendingFollowsTheBucketOrder) {
   for (TmcMessageRecord* r : pending) delete r;
 }
 
+TEST(MessageBookTest, KeysChosenForOneBucketAreFoundWithoutWalkingTheirChain) {
+  BookFixture f;
+  // Location codes 1168 apart (with any low four bits) all fall into bucket 0 of the 73 pending
+  // buckets: without an index every arriving record compares the keys of all before it.
+  std::vector<std::uint16_t> keys;
+  for (int k = 0; k < 40; ++k) {
+    for (int low = 0; low < 16; ++low) keys.push_back(static_cast<std::uint16_t>(1168 * k + low));
+  }
+  for (std::uint16_t key : keys) f.book.AddRecord(f.Record(key, {101}));
+  EXPECT_LT(f.book.GetWorstLookup(), 32);
+  // A further record of one of the keys still finds its pending record and joins it.
+  f.book.AddRecord(f.Record(keys[5], {102}));
+  std::vector<TmcMessageRecord*> pending = f.book.TakePending();
+  // The batch keeps the bucket's order: the latest key first.
+  std::vector<std::uint32_t> taken;
+  for (TmcMessageRecord* r : pending) taken.push_back(r->GetKey());
+  EXPECT_EQ(taken, std::vector<std::uint32_t>(keys.rbegin(), keys.rend()));
+  ASSERT_EQ(pending.size(), keys.size());
+  EXPECT_EQ(EventCodes(*pending[keys.size() - 1 - 5]), (std::vector<int>{101, 102}));
+  f.book.Merge(pending, &f.source);
+  for (TmcMessageRecord* r : pending) delete r;
+  EXPECT_EQ(f.book.GetActiveCount(), static_cast<int>(keys.size()));
+  EXPECT_LT(f.book.GetWorstLookup(), 32);
+}
+
 TEST(MessageBookTest, MergeAddsReplacesAndWithdraws) {
   BookFixture f;
   f.MergeBatch([&] {
