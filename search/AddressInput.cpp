@@ -105,6 +105,7 @@ int AddressInput::FetchItems(int first, int last) {
     }
     pendingLevel_ = level;
     pendingCode_ = kNotifyItems;
+    pendingOperation_ = NextOperation();
   }
   BeginJob();
   return kOk;
@@ -149,6 +150,7 @@ int AddressInput::StartEdit(int operation, std::uint8_t c, const char* text) {
       }
     }
     pendingLevel_ = level;
+    pendingOperation_ = NextOperation();
     if (operation == kList) {
       nextChars_.clear();
       ListNextCharsOf(level);
@@ -182,6 +184,7 @@ bool AddressInput::IsLevelDone(int level) const {
 
 void AddressInput::Step() {
   int notice = kNoNotice;
+  std::uint32_t operation = 0;
   {
     ScopedLock guard(lock_.get());
     if (pendingCode_ == kNone) {
@@ -210,10 +213,11 @@ void AddressInput::Step() {
         pendingCode_ = kNotifyResult;
         return;
     }
+    operation = pendingOperation_;
     pendingLevel_ = -1;
     pendingCode_ = kNone;
   }
-  QueueNotice(notice);
+  QueueNotice(notice, operation);
 }
 
 bool AddressInput::IsWaitingForInput() {

@@ -91,6 +91,8 @@ class AddressInput : public SearchInput {
   std::vector<std::uint8_t> nextChars_;
   int pendingLevel_ = -1;
   int pendingCode_ = kNone;
+  // The serial of the operation pending work belongs to (SearchInput::NextOperation).
+  std::uint32_t pendingOperation_ = 0;
   std::unique_ptr<CountryLevel> country_;
   std::unique_ptr<AddressLevelBase> region_, postcode_, city_, street_, houseNumber_;
 };

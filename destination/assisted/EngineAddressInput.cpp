@@ -15,7 +15,8 @@ int EngineAddressInput::FetchItems(int first, int last) { return input_->FetchIt
 int EngineAddressInput::SelectLevel(int level, const DestinationList* records) { return input_->SelectLevel(level, records); }
 void EngineAddressInput::ResetLevel() { input_->ResetLevel(); }
 void EngineAddressInput::ClearBusy() { input_->ClearBusy(); }
-bool EngineAddressInput::HasResult() const { return input_->IsResultReady(); }
+bool EngineAddressInput::HasResultOf(std::uint32_t operation) const { return input_->IsResultOf(operation); }
+std::uint32_t EngineAddressInput::GetNoticedOperation() const { return input_->GetNoticedOperation(); }
 
 bool EngineAddressInput::IsBusy() const { return input_->IsBusy(); }
 

@@ -39,9 +39,12 @@ class EngineAddressInput : public AddressInputPort {
   void AddListener(SearchInputListener* listener);
   void RemoveListener(SearchInputListener* listener);
   bool IsBusy() const;
-  // The last step's result is there: false while a later step still runs, which makes the notice
-  // of an earlier one stale (that step's own notice follows).
-  bool HasResult() const;
+  // The results are those of the step with this serial (as its notice told it): false once a
+  // later step has started, even when that one has finished already, which makes the notice stale
+  // (that step's own notice follows).
+  bool HasResultOf(std::uint32_t operation) const;
+  // Inside a listener's call: the serial of the step it is told about.
+  std::uint32_t GetNoticedOperation() const;
   AddressInput* Get() const { return input_.get(); }
 
  private:

@@ -366,10 +366,10 @@ void DestinationSC::OnCallback(std::int32_t code, std::int32_t first, std::int32
       OnDestinationReached();
       break;
     case kNextCharsReady:
-      OnNextCharsReady();
+      OnNextCharsReady(static_cast<std::uint32_t>(first));
       break;
     case kItemsReady:
-      OnItemsReady();
+      OnItemsReady(static_cast<std::uint32_t>(first));
       break;
     default:
       break;

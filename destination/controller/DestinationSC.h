@@ -359,9 +359,10 @@ class DestinationSC : public ElementCallback,
   DestinationRecord chosenStreet_;
   // Works off the oldest waiting step (the input pump's timer, and after each result).
   void PumpPendingInput();
-  // The results of the address input (codes 32785 and 32789).
-  void OnNextCharsReady();
-  void OnItemsReady();
+  // The results of the address input (codes 32785 and 32789), of the step with the serial the
+  // notice carried: a notice of a step that a later one has followed is ignored.
+  void OnNextCharsReady(std::uint32_t operation);
+  void OnItemsReady(std::uint32_t operation);
   // The characters that may follow the typed text, as last handed to the keyboard.
   const std::vector<std::uint8_t>& GetNextChars() const { return nextChars_; }
   const AssistedAddressRelay& GetAddressRelay() const { return relay_; }
@@ -635,7 +636,7 @@ class DestinationSC : public ElementCallback,
   ControllerTimer statusIconTimer_{*this, &DestinationSC::OnStatusIconTimer, 5000, false};
 
   // Assisted address input.
-  // Called on the engine's thread: it only posts.
+  // Called on the engine's thread: it only posts, with the serial of the step it is told about.
   class AddressListener : public SearchInputListener {
    public:
     explicit AddressListener(DestinationSC& owner) : owner_(owner) {}

@@ -25,9 +25,15 @@ constexpr int kCountryTextBase = 5000;
 
 }  // namespace
 
-void DestinationSC::AddressListener::OnResultReady() { owner_.Post(kNextCharsReady, 0, 0); }
+// The input exists while the listener is registered: it is made before and removed after, and a
+// notice holds the input's listener lock.
+void DestinationSC::AddressListener::OnResultReady() {
+  owner_.Post(kNextCharsReady, static_cast<std::int32_t>(owner_.addressInput_->GetNoticedOperation()), 0);
+}
 
-void DestinationSC::AddressListener::OnItemsReady() { owner_.Post(kItemsReady, 0, 0); }
+void DestinationSC::AddressListener::OnItemsReady() {
+  owner_.Post(kItemsReady, static_cast<std::int32_t>(owner_.addressInput_->GetNoticedOperation()), 0);
+}
 
 bool DestinationSC::EnsureAddressInput() {
   if (selected_ == nullptr) {
@@ -238,12 +244,13 @@ void DestinationSC::FinishAssistedInput() {
   GotoState(10, true, false);
 }
 
-void DestinationSC::OnNextCharsReady() {
+void DestinationSC::OnNextCharsReady(std::uint32_t operation) {
   // A notice of an input released meanwhile finds nothing to read. Nor does one that waited while
-  // the pump started the next step (the input goes idle once it has posted its notice): its result
-  // reads as none, all keys off and no match, and clearing the busy state would let a fetch run
-  // over the step. That step's own notice follows.
-  if (addressInput_ == nullptr || !addressInput_->HasResult()) return;
+  // the pump or a typed letter started the next step (the input goes idle once it has posted its
+  // notice): while that step runs its result reads as none, all keys off and no match, and
+  // clearing the busy state would let a fetch run over the step; once it has finished, its
+  // results are not this notice's. That step's own notice follows.
+  if (addressInput_ == nullptr || !addressInput_->HasResultOf(operation)) return;
   const int count = addressInput_->GetMatchCount();
   addressInput_->GetNextChars(nextChars_);
   addressInput_->ClearBusy();
@@ -305,8 +312,11 @@ void DestinationSC::ShowMatchLines(const DestinationList& items) {
   }
 }
 
-void DestinationSC::OnItemsReady() {
-  if (addressInput_ == nullptr || !addressInput_->HasResult()) return;
+void DestinationSC::OnItemsReady(std::uint32_t operation) {
+  // The items of a fetch that a later step has followed are those of a shorter or other text than
+  // the field shows (the item list stays until the next fetch): shown, they would offer a street
+  // that the text excludes, drawn for a moment or, on a busy device, left on the buttons.
+  if (addressInput_ == nullptr || !addressInput_->HasResultOf(operation)) return;
   DestinationList items;
   addressInput_->GetItems(items);
   addressInput_->ClearBusy();

@@ -276,9 +276,18 @@ void KeyboardBase::ShowButtons(const char* const* names, int count, const bool* 
   for (int i = 0; i < count; ++i) {
     SkinElement* button = FindByName(root_, names[i]);
     if (!button) continue;
-    if (texts && texts[i]) button->SetText(shown[i] ? texts[i] : "", false);
+    bool changed = false;
+    if (texts && texts[i]) {
+      const char* text = shown[i] ? texts[i] : "";
+      const char* before = button->GetText();
+      changed = std::strcmp(before ? before : "", text) != 0;
+      button->SetText(text, false);
+    }
     if (shown[i]) {
       button->Show(true);
+      // Showing a button that is shown already paints nothing: one that keeps its place and font
+      // would go on showing the match before, which a tap would no longer take.
+      if (changed) button->Invalidate();
     } else {
       button->Hide(true);
     }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/PositionRecord.h"
 #include "app/frame/PositionManager.h"
@@ -16,6 +17,8 @@
 #include "destination/keyboard/OpenKeyboardAction.h"
 #include "destination/keyboard/StandardKeybdDisplay.h"
 #include "foundation/String.h"
+#include "platform/Device.h"
+#include "platform/Screen.h"
 #include "skin/DropDown.h"
 #include "skin/KeyNames.h"
 #include "skin/ListBox.h"
@@ -457,6 +460,44 @@ TEST_F(KeyboardTest, AMatchShowsInTheLargerFontWhereItStandsWholeOnOneLine) {
       if (c.fonts[i] >= 0) {
         EXPECT_EQ(Find(names[i])->GetFontId(), c.fonts[i]) << names[i];
       }
+    }
+  }
+}
+
+// A match whose button keeps its place and font while its text changes is painted anew: the
+// letter typed after "WAL" left "Waldmeisterweg" and "Walter-Gotsmann-Weg" on the screen while the
+// buttons held "Walter-Gotsmann-Weg" and "Walter-Karbe-Weg", and a tap took the one not shown.
+TEST_F(KeyboardTest, AMatchWhoseTextChangesIsPaintedAnew) {
+  StartKeyboard();
+  KeyboardBase* keyboard = Standard();
+  // Whether the screen's changes cover the button.
+  const auto covers = [&](const std::vector<ce::RECT>& changes, const char* name) {
+    SkinElement* button = Find(name);
+    const int x = button->GetScreenX(), y = button->GetScreenY();
+    for (const ce::RECT& r : changes) {
+      if (r.left <= x && r.top <= y && r.right >= x + button->GetWidth() && r.bottom >= y + button->GetHeight()) return true;
+    }
+    return false;
+  };
+  const char* names[] = {"CityMatchesOneButton", "CityMatchesTwoButton"};
+  const struct {
+    const char* t1;
+    const char* t2;
+    bool painted[2];
+  } cases[] = {
+      {"Waldmeisterweg", "Walter", {true, true}},  // shown
+      {"Walter", "Karbe", {true, true}},           // new texts in the same places
+      {"Walter", "Karbe", {false, false}},         // nothing changed
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.t1) + " " + c.t2);
+    ce::screen::TakeChanges();
+    keyboard->ShowCityMatches(c.t1, c.t2, nullptr);
+    RunQueued();
+    const std::vector<ce::RECT> changes = ce::screen::TakeChanges();
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_TRUE(Shown(names[i]));
+      EXPECT_EQ(covers(changes, names[i]), c.painted[i]) << names[i];
     }
   }
 }

@@ -109,6 +109,46 @@ TEST_F(AddressInputTest, AnEditRightAfterItsNoticeIsSteppedOnce) {
   EXPECT_EQ(Next(), "U");
 }
 
+// A screen handles a notice later, on its own thread: meanwhile the next letter may have been typed
+// into the idle input, and its edit may even have finished. Each notice tells the serial of its
+// operation, and only the results of the last operation started are those of its notice: the
+// fetch's notice, handled after the edit of the letter typed next, is stale (the item list still
+// holds the places of the shorter text), the edit's is not. Serials never repeat, not even in
+// another input.
+TEST_F(AddressInputTest, ANoticeHandledAfterTheNextOperationIsStale) {
+  ASSERT_EQ(input->SelectLevel(3, &germany), 0);
+  std::vector<std::uint32_t> told;  // the serials of the notices, in turn
+  listener.inside = [&] { told.push_back(input->GetNoticedOperation()); };
+  Edit(input->TypeChar('n'));
+  const std::vector<std::string> items = Fetch(0, 10);
+  ASSERT_EQ(items.size(), 3u);
+  // The fetch's notice waits on the screen's queue while the letter is typed and its edit ends.
+  Edit(input->TypeChar('e'));
+  listener.inside = nullptr;
+  ASSERT_EQ(told.size(), 3u);
+  const std::uint32_t edit = told[0], fetch = told[1], next = told[2];
+  EXPECT_LT(edit, fetch);
+  EXPECT_LT(fetch, next);
+  EXPECT_TRUE(input->IsResultReady());
+  EXPECT_FALSE(input->IsResultOf(fetch)) << "the items of \"N\" would be shown for \"NE\"";
+  EXPECT_FALSE(input->IsResultOf(edit));
+  EXPECT_TRUE(input->IsResultOf(next));
+  EXPECT_FALSE(input->IsResultOf(0));
+  // A second input's first operation has a serial of its own.
+  SearchInput* made = nullptr;
+  ASSERT_EQ(SearchInputFactory::Instance().Create(SearchInputFactory::kAddressInput, &made), 0);
+  std::unique_ptr<AddressInput> other(static_cast<AddressInput*>(made));
+  InputListener otherListener;
+  other->AddListener(&otherListener);
+  ASSERT_EQ(other->SelectLevel(3, &germany), 0);
+  ASSERT_EQ(other->TypeChar('n'), 0);
+  ASSERT_TRUE(otherListener.WaitForResults(1));
+  EXPECT_FALSE(other->IsResultOf(edit));
+  EXPECT_FALSE(input->IsResultOf(next + 1));
+  for (int i = 0; i < 200000 && other->IsBusy(); ++i) std::this_thread::sleep_for(std::chrono::microseconds(100));
+  other->RemoveListener(&otherListener);
+}
+
 // SetLevelText resets the level and those that depend on it: postcode and city are alternatives,
 // the region level resets both.
 TEST_F(AddressInputTest, SetLevelTextResetsTheLevelsBelow) {
