@@ -1102,6 +1102,10 @@ struct DriveVerdict {
   int remainingPlanned = -1;  // ... and along the planned route
 };
 
+// A request to turn back (said again while the car drives away from the route) leads back along
+// the road the car is on: it asks to turn, "if possible", and names no road onto which it leads.
+constexpr int kTurnBack = 7;
+
 // The distance left is shown in steps of 100 m: so far apart the route taken and the one planned
 // are still the same.
 constexpr double kSameRouteMetres = 300.0;
@@ -1156,7 +1160,10 @@ DriveVerdict CheckDrive(const SessionDrive& d, const std::vector<std::string>& n
     v.checks += v.figures.roadChecks + v.figures.nextRoadChecks + v.figures.manoeuvres;
     // Every announcement of a manoeuvre onto a named road names a road.
     for (const DriveNotice& n : notices) {
-      if (n.type < 1 || n.type > 4 || n.kind == 26 || n.kind == 27 || steps[n.index].routeId != routeId) continue;
+      if (n.type < 1 || n.type > 4 || n.kind == 26 || n.kind == 27 || n.kind == kTurnBack ||
+          steps[n.index].routeId != routeId) {
+        continue;
+      }
       const std::string road = RoadAfter(route, n.manoeuvreIndex);
       if (road.empty()) continue;
       ++v.checks;
@@ -1185,7 +1192,7 @@ DriveVerdict CheckDrive(const SessionDrive& d, const std::vector<std::string>& n
       const std::int64_t at = (h * 3600LL + m * 60LL + sec) * 1000;
       const int type = SessionNumber(SessionField(line, "type"), 0);
       const int kind = SessionNumber(SessionField(line, "kind"), 0);
-      if (at < first || at > last || type < 1 || type > 4 || kind == 26 || kind == 27) continue;
+      if (at < first || at > last || type < 1 || type > 4 || kind == 26 || kind == 27 || kind == kTurnBack) continue;
       const auto road = named.find(
           {SessionNumber(SessionField(line, "route")), SessionNumber(SessionField(line, "manoeuvre-index"))});
       if (road == named.end()) continue;
