@@ -1057,6 +1057,42 @@ std::string RoadAfter(const DriveRoute& route, int segment) {
   return std::string();
 }
 
+// The manoeuvres guidance showed as the next one, in the order they came, each once per route. The
+// readings do not name a manoeuvre's kind, but the announcements do: one announced as a
+// roundabout (type 2 or 3) is an entry, and the manoeuvre after it that leads onto the road its
+// announcement named is its exit, said with the entry ("take the second exit onto ...") and
+// silent of its own while the car is in the roundabout.
+std::vector<DriveManoeuvre> SessionManoeuvres(const std::vector<DriveStep>& steps,
+                                              const std::vector<DriveNotice>& notices, const DriveRoute& route) {
+  std::vector<DriveManoeuvre> manoeuvres;
+  for (const DriveStep& s : steps) {
+    if (s.followState != 1 || s.manoeuvreIndex < 0) continue;
+    bool known = false;
+    for (const DriveManoeuvre& m : manoeuvres) known = known || (m.routeId == s.routeId && m.segment == s.manoeuvreIndex);
+    if (known) continue;
+    DriveManoeuvre m;
+    m.routeId = s.routeId;
+    m.segment = s.manoeuvreIndex;
+    m.firstSeen = s.index;
+    manoeuvres.push_back(m);
+  }
+  for (std::size_t k = 0; k < manoeuvres.size(); ++k) {
+    DriveManoeuvre& entry = manoeuvres[k];
+    std::string onto;
+    for (const DriveNotice& n : notices) {
+      if (n.index >= steps.size() || steps[n.index].routeId != entry.routeId || n.manoeuvreIndex != entry.segment) continue;
+      if (n.type != 2 && n.type != 3) continue;
+      entry.family = n.type;
+      if (!n.road.empty()) onto = n.road;
+    }
+    if (entry.family == 0 || k + 1 >= manoeuvres.size()) continue;
+    DriveManoeuvre& exit = manoeuvres[k + 1];
+    if (exit.routeId != entry.routeId || exit.segment <= entry.segment || onto.empty()) continue;
+    if (NamesRoad(NameParts(RoadAfter(route, exit.segment)), onto)) exit.family = 16;
+  }
+  return manoeuvres;
+}
+
 struct DriveVerdict {
   std::vector<std::string> faults;
   int checks = 0;
@@ -1065,6 +1101,10 @@ struct DriveVerdict {
   int remainingShown = -1;  // where the car drove off: the distance left as guidance showed it
   int remainingPlanned = -1;  // ... and along the planned route
 };
+
+// A request to turn back (said again while the car drives away from the route) leads back along
+// the road the car is on: it asks to turn, "if possible", and names no road onto which it leads.
+constexpr int kTurnBack = 7;
 
 // The distance left is shown in steps of 100 m: so far apart the route taken and the one planned
 // are still the same.
@@ -1109,18 +1149,7 @@ DriveVerdict CheckDrive(const SessionDrive& d, const std::vector<std::string>& n
     }
   }
   if (fixes > static_cast<std::size_t>(kStandSeconds) + 10 && v.sameRoute) {
-    std::vector<DriveManoeuvre> manoeuvres;
-    for (const DriveStep& s : steps) {
-      if (s.followState != 1 || s.manoeuvreIndex < 0) continue;
-      bool known = false;
-      for (const DriveManoeuvre& m : manoeuvres) known = known || (m.routeId == s.routeId && m.segment == s.manoeuvreIndex);
-      if (known) continue;
-      DriveManoeuvre m;
-      m.routeId = s.routeId;
-      m.segment = s.manoeuvreIndex;
-      m.firstSeen = s.index;
-      manoeuvres.push_back(m);
-    }
+    const std::vector<DriveManoeuvre> manoeuvres = SessionManoeuvres(steps, notices, route);
     std::vector<std::string> faults;
     v.figures = DriveCheck::Check(route, truth, steps, &notices, manoeuvres, 3.0, faults);
     // A drive the destination input interrupted is not driven to its end here.
@@ -1131,7 +1160,10 @@ DriveVerdict CheckDrive(const SessionDrive& d, const std::vector<std::string>& n
     v.checks += v.figures.roadChecks + v.figures.nextRoadChecks + v.figures.manoeuvres;
     // Every announcement of a manoeuvre onto a named road names a road.
     for (const DriveNotice& n : notices) {
-      if (n.type < 1 || n.type > 4 || n.kind == 26 || n.kind == 27 || steps[n.index].routeId != routeId) continue;
+      if (n.type < 1 || n.type > 4 || n.kind == 26 || n.kind == 27 || n.kind == kTurnBack ||
+          steps[n.index].routeId != routeId) {
+        continue;
+      }
       const std::string road = RoadAfter(route, n.manoeuvreIndex);
       if (road.empty()) continue;
       ++v.checks;
@@ -1160,7 +1192,7 @@ DriveVerdict CheckDrive(const SessionDrive& d, const std::vector<std::string>& n
       const std::int64_t at = (h * 3600LL + m * 60LL + sec) * 1000;
       const int type = SessionNumber(SessionField(line, "type"), 0);
       const int kind = SessionNumber(SessionField(line, "kind"), 0);
-      if (at < first || at > last || type < 1 || type > 4 || kind == 26 || kind == 27) continue;
+      if (at < first || at > last || type < 1 || type > 4 || kind == 26 || kind == 27 || kind == kTurnBack) continue;
       const auto road = named.find(
           {SessionNumber(SessionField(line, "route")), SessionNumber(SessionField(line, "manoeuvre-index"))});
       if (road == named.end()) continue;
@@ -1274,6 +1306,57 @@ TEST_F(WholeSessionEndToEndTest, WhatTheScreensAndTheGuidanceShowStaysTrueOverAS
       report << "  " << (i + 1) << ". " << actions[static_cast<std::size_t>(i)] << "\n";
     }
     ADD_FAILURE() << report.str();
+  }
+}
+
+// The roundabout's exit after its entry: said with the entry, known by the entry's announcement.
+TEST(WholeSessionManoeuvresTest, TheManoeuvreAfterARoundaboutEntryOntoTheRoadItsAnnouncementNamedIsItsExit) {
+  // Segments 0 Jahnstrasse, 1 and 2 the roundabout's ring, 3 Bachstrasse, 4 Rostocker Strasse; the
+  // manoeuvres at the ends of segments 0 (the entry), 2 (its exit) and 3.
+  DriveRoute route;
+  const char* names[] = {"JAHNSTRASSE", "", "", "BACHSTRASSE", "ROSTOCKER STRASSE"};
+  for (int i = 0; i < 5; ++i) {
+    DriveRouteSegment s;
+    s.index = i;
+    s.startMetres = i * 100.0;
+    s.endMetres = i * 100.0 + 100.0;
+    s.named = true;
+    s.name = names[i];
+    route.segments.push_back(s);
+  }
+  std::vector<DriveStep> steps;
+  for (int segment : {0, 0, 2, 3}) {
+    DriveStep s;
+    s.index = steps.size();
+    s.followState = 1;
+    s.routeId = 7;
+    s.manoeuvreIndex = segment;
+    steps.push_back(s);
+  }
+  const struct {
+    int type;           // of the entry's announcement
+    const char* road;   // that it names
+    int exitFamily;     // the family then taken for the manoeuvre after it
+  } cases[] = {
+      {2, "BACHSTRASSE", 16},  // a roundabout onto the road after the exit
+      {3, "BACHSTRA\xdf" "E", 16},  // as the map's Latin-1 writes it
+      {2, "ROSTOCKER STRASSE", 0},  // the road of a later manoeuvre: not this one's
+      {1, "BACHSTRASSE", 0},  // a plain turn
+      {2, "", 0},  // no road named
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.type) + " " + c.road);
+    DriveNotice entry;
+    entry.index = 1;
+    entry.type = c.type;
+    entry.manoeuvreIndex = 0;
+    entry.road = c.road;
+    const std::vector<DriveManoeuvre> manoeuvres = SessionManoeuvres(steps, {entry}, route);
+    ASSERT_EQ(manoeuvres.size(), 3u);
+    EXPECT_EQ(manoeuvres[0].family, c.type == 1 ? 0 : c.type);
+    EXPECT_EQ(manoeuvres[1].segment, 2);
+    EXPECT_EQ(manoeuvres[1].family, c.exitFamily);
+    EXPECT_EQ(manoeuvres[2].family, 0);
   }
 }
 
