@@ -154,6 +154,18 @@ bool TestClock::NextDeadline(std::uint64_t& deadline) const {
   return found;
 }
 
+bool TestClock::WaitForAllThreadsWaiting(std::uint32_t realTimeoutMs) const {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(realTimeoutMs);
+  int quiet = 0;
+  while (std::chrono::steady_clock::now() < end) {
+    // Twice in a row: a thread that was just woken may not be marked running yet.
+    quiet = kernel::AllPlatformThreadsBlocked() ? quiet + 1 : 0;
+    if (quiet >= 2) return true;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return false;
+}
+
 bool TestClock::IsInstalled() { return kernel::g_testActive.load(std::memory_order_acquire); }
 
 }  // namespace ce

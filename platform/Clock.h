@@ -54,6 +54,12 @@ class TestClock {
   bool WaitForPendingWaiters(std::size_t count, std::uint32_t realTimeoutMs = 60000) const;
   // The earliest deadline of the blocked timed waits, or false when there is none.
   bool NextDeadline(std::uint64_t& deadline) const;
+  // Blocks in real time until every platform thread but the caller waits in a platform wait that
+  // nothing has ended yet (timed or not), seen twice in a row; false when that did not happen
+  // within realTimeoutMs. After an Advance this is when the threads it woke have done what was due
+  // and wait again: a driver that reads their results only then sees the same results however
+  // slowly they were scheduled. The default limit only guards against a hang.
+  bool WaitForAllThreadsWaiting(std::uint32_t realTimeoutMs = 60000) const;
 
   static bool IsInstalled();
   // The installed test clock, or null.

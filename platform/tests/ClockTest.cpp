@@ -177,3 +177,52 @@ TEST(TestClock, HostDescriptorWaitsTimeOutOnTheTestClock) {
   close(fds[0]);
   close(fds[1]);
 }
+
+// A driver that moves the clock and then reads what the woken threads did must wait until they
+// have done it: however late a loaded machine runs a woken thread, the wait ends only once it
+// waits again, and a thread waiting without a time-out counts as waiting too.
+TEST(TestClock, AllThreadsWaitingOnlyOnceTheWokenThreadsHaveDoneTheirWork) {
+  TestClock clock;
+  struct Worker {
+    HANDLE stop = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<int> beats{0};
+    std::atomic<int> slowMs{0};
+  } worker;
+  // A beat each 1000 ms of the clock, which takes real time (a thread the machine runs late).
+  HANDLE beating = CreateThread(
+      nullptr, 0,
+      [](void* self) -> DWORD {
+        auto* w = static_cast<Worker*>(self);
+        while (WaitForSingleObject(w->stop, 1000) == WAIT_TIMEOUT) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(w->slowMs.load()));
+          ++w->beats;
+        }
+        return 0;
+      },
+      &worker, 0, nullptr);
+  HANDLE idle = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+  // Waits without a time-out.
+  HANDLE waiting = CreateThread(
+      nullptr, 0, [](void* event) -> DWORD { return WaitForSingleObject(static_cast<HANDLE>(event), INFINITE); }, idle,
+      0, nullptr);
+  ASSERT_TRUE(clock.WaitForAllThreadsWaiting());
+  worker.slowMs = 50;
+  for (int beat = 1; beat <= 3; ++beat) {
+    clock.Advance(1000);
+    ASSERT_TRUE(clock.WaitForAllThreadsWaiting());
+    EXPECT_EQ(worker.beats.load(), beat);
+  }
+  // A thread that does not wait again within the limit: false, and only after the limit.
+  worker.slowMs = 400;
+  clock.Advance(1000);
+  const auto start = Steady::now();
+  EXPECT_FALSE(clock.WaitForAllThreadsWaiting(100));
+  EXPECT_GE(RealMsSince(start), 100);
+  ASSERT_TRUE(clock.WaitForAllThreadsWaiting());
+  EXPECT_EQ(worker.beats.load(), 4);
+  SetEvent(worker.stop);
+  SetEvent(idle);
+  EXPECT_EQ(WaitForSingleObject(beating, INFINITE), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(waiting, INFINITE), WAIT_OBJECT_0);
+  for (HANDLE handle : {beating, waiting, idle, worker.stop}) CloseHandle(handle);
+}

@@ -328,14 +328,26 @@ void VoiceDrive::AfterFix(const DriveFix&) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   }
+  PumpPlayer();
+}
+
+void VoiceDrive::PumpPlayer() {
   // The player's timer: headers the sink finished on the drive's clock are recycled, waiting
-  // buffers go out, a finished run ends. The sink's thread marks headers done once the clock
-  // passed them, so the pump gets a moment for it.
+  // buffers go out, a finished run ends. The sink's thread marks a header done once the clock has
+  // passed its end: the pump runs only when that thread waits again, having done what was due,
+  // and the clock moves on only when it waits for the headers just written. Otherwise a run would
+  // end when the machine found time for the thread: a loaded machine would hold a finished run
+  // open, join the next announcement to it, or reset a run whose first header seemed hung.
+  Parts& p = *parts_;
+  ce::TestClock* clock = ce::TestClock::Current();
   WaveOutPlayer& player = p.manager->GetPlayer();
-  for (int i = 0; i < 4 && (player.PendingCount() > 0 || player.PlayingCount() > 0 || player.IsDeviceOpen()); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    player.OnPumpTimer();
+  if (clock == nullptr || !(player.PendingCount() > 0 || player.PlayingCount() > 0 || player.IsDeviceOpen())) {
+    return;
   }
+  // The waits only guard against a hang: a run that never ends is reported by Finish.
+  clock->WaitForAllThreadsWaiting();
+  player.OnPumpTimer();
+  clock->WaitForAllThreadsWaiting();
 }
 
 std::string VoiceDrive::Summary() const {
@@ -385,10 +397,7 @@ bool VoiceDrive::Finish(DriveSession& session, std::string& written, std::string
                   (player.PendingCount() > 0 || player.PlayingCount() > 0 || player.IsDeviceOpen());
        ++s) {
     clock->Advance(1000);
-    for (int i = 0; i < 4; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      player.OnPumpTimer();
-    }
+    PumpPlayer();
   }
   const bool playedOut = !(player.PendingCount() > 0 || player.PlayingCount() > 0 || player.IsDeviceOpen());
 

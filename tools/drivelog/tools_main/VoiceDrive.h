@@ -53,6 +53,8 @@ class VoiceDrive : public DrivePositionInput {
   void AfterFix(const DriveFix& fix) override;
 
  private:
+  // One beat of the player's timer on the drive's clock, between the sink's thread's turns.
+  void PumpPlayer();
   // The summary line of Finish.
   std::string Summary() const;
 
