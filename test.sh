@@ -54,5 +54,9 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${cmake_a
 # The sanitizer builds make only what the fast tests run (unless --all): the normal build proves
 # that the tools and the slow test programs compile.
 [ ${#ctest_label[@]} -gt 0 ] || build_target=all
+# Built for the fast tests only, each slow test program not built stands in CTest as a placeholder
+# that cannot run (without the slow label): it is no test of the fast ones.
+unbuilt=()
+if [ "$build_target" = fast_tests ]; then unbuilt=(-E '_slow_tests_NOT_BUILT$'); fi
 cmake --build "$build_dir" -j "$jobs" --target "$build_target"
-ctest --test-dir "$build_dir" "${ctest_label[@]}" -j "$jobs" --output-on-failure "$@"
+ctest --test-dir "$build_dir" "${ctest_label[@]}" ${unbuilt[@]+"${unbuilt[@]}"} -j "$jobs" --output-on-failure "$@"
