@@ -17,6 +17,14 @@
 //   EventTypesOneBucket, PoiTypesOneBucket  ids chosen for one bucket of the growing id tables
 //   PoiTypesMultiplesOf42043  type ids for one bucket of a prime table of 42043 buckets
 //   PoiCategoryReversedRange  PoiCategoryOfCodes with one range whose codes are the wrong way round
+//   PoiCategoryRefsMeetAtGrowth  types whose ids lie spread over the buckets of the id table until
+//                   its last growth and then all share one (MeetingIds), and a category naming
+//                   absent ids of that bucket, read and collected as a search does
+//   PoiTypesDuplicateMeetAtGrowth  the same types, then one of them again and again (each looked up)
+//   EventTypesDuplicateMeetAtGrowth  the traffic event type file with such codes, then one of them
+//                   again and again (each replaces the one before)
+//   PoiCategoryOneTypeManyTimes  one type with codes apart from each other, and a category naming it
+//                   again and again, read and collected
 //   OnlineReplyInflating  an online traffic reply of parts that each inflate to 8 MB of messages;
 //                   the size is that of the compressed parts, read as the source reads them
 //   OnlineMessagesOneBucket  an online traffic message document whose message ids all fall into
@@ -112,6 +120,39 @@ std::vector<std::string> OneBucketIds(std::size_t count, std::uint32_t buckets) 
   for (std::uint64_t k = 0; ids.size() + shared.size() < count; ++k) ids.push_back(std::to_string((k * 7 + 1) << 4 | 1));
   ids.insert(ids.end(), shared.begin(), shared.end());
   for (std::string& id : ids) id.insert(0, 10 - id.size(), '0');
+  return ids;
+}
+
+// An id as the files write it, 11 characters wide (sign or zero, then ten digits), so that a
+// file's size gives its number of items.
+std::string IdText(std::int32_t id) {
+  std::string digits = std::to_string(id < 0 ? -std::int64_t{id} : std::int64_t{id});
+  return (id < 0 ? "-" : "0") + std::string(10 - digits.size(), '0') + digits;
+}
+
+// Ids for a growing map of 17 buckets at first (bucket (id >> 4) mod count) that hold count keys:
+// grown to its last size B from b = (B - 1) / 4, the map meets the first 2b + 1 of them with b
+// buckets, 16 to a chain (hashes m * B fall into bucket m), and the last of them grows it, all into
+// bucket 0 of B; no chain was long while they came. The others then spread over the other buckets.
+// absent receives ids of bucket 0 that are not among them.
+std::vector<std::string> MeetingIds(std::size_t count, std::vector<std::string>* absent = nullptr) {
+  std::uint32_t b = 17;
+  while (count > 2u * (4 * b + 1)) b = 4 * b + 1;
+  const std::uint32_t grown = 4 * b + 1;
+  const auto id = [](std::uint64_t hash, std::uint64_t low) { return IdText(static_cast<std::int32_t>(static_cast<std::uint32_t>(hash << 4 | low))); };
+  std::vector<std::string> ids;
+  std::uint64_t m = 0;
+  for (; ids.size() < std::min<std::size_t>(count, 2u * b + 1); ++m) {
+    for (std::uint64_t low = 0; low < 16 && ids.size() < 2u * b + 1; ++low) ids.push_back(id(m * grown, low));
+  }
+  for (std::uint64_t hash = 1; ids.size() < count; ++hash) {
+    if (hash % grown == 0) continue;
+    for (std::uint64_t low = 0; low < 16 && ids.size() < count; ++low) ids.push_back(id(hash, low));
+  }
+  // Ids up to 2^32 (as 32-bit numbers, some negative), enough to name many without repeats.
+  for (; absent != nullptr && absent->size() < 65536 && (m + 1) * grown < (std::uint64_t{1} << 28); ++m) {
+    for (std::uint64_t low = 0; low < 16; ++low) absent->push_back(id(m * grown, low));
+  }
   return ids;
 }
 
@@ -410,6 +451,77 @@ void BM_PoiCategoryReversedRange(benchmark::State& state) {
   PoiCategoryOfCodes(state, "<type id=\"-1\"><codes agent=\"PSF\" begin=\"5\" end=\"1\"/></type>");
 }
 BENCHMARK(BM_PoiCategoryReversedRange)->Apply(Sizes);
+
+// Items of the same size, as many as fit between head and tail: the first count of them made from
+// ids, the rest from repeats.
+std::string IdFile(std::size_t size, const std::string& head, const std::string& tail,
+                   std::string (*item)(const std::string& id), const std::vector<std::string>& ids,
+                   const std::vector<std::string>& repeats) {
+  return Fill(size, head, tail, [&](int i) {
+    const auto at = static_cast<std::size_t>(i);
+    return item(at < ids.size() ? ids[at] : repeats[(at - ids.size()) % repeats.size()]);
+  });
+}
+
+// The number of items of the size of item that Fill puts between head and tail in share bytes.
+std::size_t ItemsIn(std::size_t share, const std::string& head, const std::string& tail, const std::string& item) {
+  return (share - std::min(share, head.size() + tail.size()) + item.size() - 1) / item.size();
+}
+
+std::string PoiTypeItem(const std::string& id) { return "<type id=\"" + id + "\"/>"; }
+
+void BM_PoiCategoryRefsMeetAtGrowth(benchmark::State& state) {
+  // Half the file declares the types, the other half names absent ids of their bucket in one
+  // category: a search looks each of them up.
+  const std::size_t half = static_cast<std::size_t>(state.range(0)) / 2;
+  const std::string head = "<poicategories version=\"1\"><types>";
+  std::vector<std::string> absent;
+  const std::vector<std::string> ids = MeetingIds(ItemsIn(half, head, "</types>", PoiTypeItem(IdText(0))), &absent);
+  const std::string types = IdFile(half, head, "</types>", PoiTypeItem, ids, {});
+  const std::string search = IdFile(half, "<search type=\"name\"><category id=\"1\">", "</category></search></poicategories>",
+                                    PoiTypeItem, {}, absent);
+  ParsePoi(state, types + search, true);
+}
+BENCHMARK(BM_PoiCategoryRefsMeetAtGrowth)->Apply(Sizes);
+
+void BM_PoiTypesDuplicateMeetAtGrowth(benchmark::State& state) {
+  // Half the types have distinct ids, the other half repeat one of the first of them: one that
+  // the growth put at the end of the shared bucket.
+  const auto size = static_cast<std::size_t>(state.range(0));
+  const std::string head = "<poicategories version=\"1\"><types>", tail = "</types></poicategories>";
+  const std::vector<std::string> ids = MeetingIds(ItemsIn(size, head, tail, PoiTypeItem(IdText(0))) / 2);
+  ParsePoi(state, IdFile(size, head, tail, PoiTypeItem, ids, {ids[0]}), false);
+}
+BENCHMARK(BM_PoiTypesDuplicateMeetAtGrowth)->Apply(Sizes);
+
+std::string EventTypeItem(const std::string& id) { return "<ttievent id=\"" + id + "\"><priority>3</priority></ttievent>"; }
+
+void BM_EventTypesDuplicateMeetAtGrowth(benchmark::State& state) {
+  const auto size = static_cast<std::size_t>(state.range(0));
+  const std::string head = "<ttievents version=\"1\">", tail = "</ttievents>";
+  const std::vector<std::string> ids = MeetingIds(ItemsIn(size, head, tail, EventTypeItem(IdText(0))) / 2);
+  const std::string text = IdFile(size, head, tail, EventTypeItem, ids, {ids[0]});
+  for (auto _ : state) {
+    IconRegistryImpl registry;
+    TtiLayerManager manager(&registry, nullptr);
+    ScriptedReader input(text);
+    benchmark::DoNotOptimize(manager.Parse(&input));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_EventTypesDuplicateMeetAtGrowth)->Apply(Sizes);
+
+void BM_PoiCategoryOneTypeManyTimes(benchmark::State& state) {
+  // Half the file gives type 1 its codes (2 apart, so that none merge), the other half names it
+  // in one category again and again.
+  const std::size_t half = static_cast<std::size_t>(state.range(0)) / 2;
+  const std::string type = Fill(half, "<poicategories version=\"1\"><types><type id=\"1\">", "</type></types>",
+                                [](int i) { return "<code agent=\"ZAM\">" + std::to_string(2 * i) + "</code>"; });
+  const std::string search = Fill(half, "<search type=\"name\"><category id=\"1\">", "</category></search></poicategories>",
+                                  [](int) { return std::string("<type id=\"1\"/>"); });
+  ParsePoi(state, type + search, true);
+}
+BENCHMARK(BM_PoiCategoryOneTypeManyTimes)->Apply(Sizes);
 
 // UTF-16 little-endian with a byte-order mark, as the registry text files are written.
 std::string Utf16(const std::string& text) {

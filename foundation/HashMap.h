@@ -10,9 +10,11 @@
 // - Iteration goes through the buckets in index order and each chain from its head, so the most
 //   recently inserted key of a bucket comes first.
 // - A growing map, or one that IndexLongChains marks, whose keys pile up in one chain (outside
-//   data can choose keys of one hash: the text hash is easily solved, and integer keys need only be
-//   multiples of the bucket count) also files its keys in an ordered index from then on, and looks
-//   them up there. The buckets and the walk order stay those above: the index decides no order.
+//   data can choose keys of one hash: the text hash is easily solved, integer keys need only be
+//   multiples of the bucket count, and keys spread over the buckets of one size can be chosen to
+//   meet in one bucket of the next) also files its keys in an ordered index from then on, and
+//   looks them up there. The buckets and the walk order stay those above: the index decides no
+//   order, and no seed or address takes part.
 #pragma once
 
 #include <bit>
@@ -78,8 +80,9 @@ class HashMap : public ContainerBase {
   // A growing map grows when its keys outnumber this many times its buckets.
   static constexpr int kGrowthLoad = 2;
 
-  // A chain this long in a growing map starts its ordered index (keys of one chain that a good
-  // spread would give: the 16 integer keys that share a hash, and a few more).
+  // The most keys a chain of a growing or IndexLongChains map holds without the ordered index,
+  // and so the most that one of its look-ups, inserts or removals compares in a chain (keys of one
+  // chain that a good spread would give: the 16 integer keys that share a hash, and a few more).
   static constexpr int kLongChain = 32;
 
   struct Assoc {
@@ -107,13 +110,20 @@ class HashMap : public ContainerBase {
     Assoc* node = NewAssoc();
     node->bucket = bucket;
     node->key = key;
+    if constexpr (kIndexed) {
+      // Filed before it is linked: without the memory for the index's entry the map stays as it was.
+      if (index_ != nullptr) {
+        try {
+          index_->emplace(key, node);
+        } catch (...) {
+          FreeAssoc(node);
+          throw;
+        }
+      }
+    }
     Link(table_, node);
     if constexpr (kIndexed) {
-      if (index_ != nullptr) {
-        index_->emplace(key, node);
-      } else if ((grow_ || indexLongChains_) && walked >= kLongChain) {
-        BuildIndex();
-      }
+      if (index_ == nullptr && Defended() && walked >= kLongChain) BuildIndex();
     }
     if (grow_ && count_ > kGrowthLoad * static_cast<std::int64_t>(bucketCount_)) Rehash(bucketCount_ * 4 + 1);
     return node->value;
@@ -193,13 +203,19 @@ class HashMap : public ContainerBase {
   // file) grows, so that a look-up stays short however many keys arrive: a fixed table makes
   // every new key walk a chain of count/buckets keys, and the whole input costs the square of
   // its size. Until the first growth the buckets and the walk order are those of a fixed table.
-  void GrowWithContents(bool grow) { grow_ = grow; }
+  void GrowWithContents(bool grow) {
+    grow_ = grow;
+    IndexIfLong();
+  }
 
   // A map whose bucket count must stay as it is (its walk order is what its owner hands on) and
   // whose keys still come from outside (ids of a peer's messages) files its keys in the ordered
   // index once a chain grows long, as a growing map does: chosen ids can fill one bucket of a
   // fixed table as easily as one of a growing table.
-  void IndexLongChains(bool index) { indexLongChains_ = index; }
+  void IndexLongChains(bool index) {
+    indexLongChains_ = index;
+    IndexIfLong();
+  }
 
   // A map emptied and refilled over and over (one per route calculation, sized for thousands of
   // keys) keeps its zeroed bucket table and its nodes when RemoveKey takes its last key, instead
@@ -308,12 +324,36 @@ class HashMap : public ContainerBase {
     if (node->next != nullptr) node->next->prev = node->prev;
   }
 
+  // Whether long chains of this map are indexed: its keys may come from outside.
+  bool Defended() const { return grow_ || indexLongChains_; }
+
+  // Starts the index when a chain holds more than kLongChain keys. Every change that can lengthen
+  // a chain other than an insert's (a growth, which gathers keys of many buckets into one, or a
+  // map asked to defend itself once it holds keys) ends here, and an insert that walked the limit
+  // starts it too, so that no look-up, insert or removal of a map without index walks more.
+  void IndexIfLong() {
+    if constexpr (kIndexed) {
+      if (index_ != nullptr || !Defended() || table_ == nullptr) return;
+      for (std::uint32_t b = 0; b < bucketCount_; ++b) {
+        int length = 0;
+        for (const Assoc* node = table_[b]; node != nullptr; node = node->next) {
+          if (++length > kLongChain) {
+            BuildIndex();
+            return;
+          }
+        }
+      }
+    }
+  }
+
+  // Built whole before it is used, so that running out of memory halfway leaves the map without it.
   void BuildIndex() {
     if constexpr (kIndexed) {
-      index_ = std::make_unique<Index>();
+      auto index = std::make_unique<Index>();
       for (std::uint32_t b = 0; b < bucketCount_; ++b) {
-        for (Assoc* node = table_[b]; node != nullptr; node = node->next) index_->emplace(node->key, node);
+        for (Assoc* node = table_[b]; node != nullptr; node = node->next) index->emplace(node->key, node);
       }
+      index_ = std::move(index);
     }
   }
 
@@ -339,6 +379,7 @@ class HashMap : public ContainerBase {
     delete[] table_;
     table_ = table;
     bucketCount_ = count;
+    IndexIfLong();
   }
 
   const Assoc* First() const {

@@ -142,10 +142,12 @@ void SettingsStore::OnTimer() {
 }
 
 void SettingsStore::ScheduleSave() {
+  changedSinceSave_ = true;
   if (savePending_) return;
-  // A timer still registered (a flush on another thread is just removing it) refuses the Add;
-  // the next change tries again, and the destructor saves in any case.
-  savePending_ = timers_ ? timers_->Add(this) : true;
+  // The timer (10 s) is refused only while it is still registered: it fires then, unless a flush
+  // on another thread is just removing it, and that flush schedules the change again.
+  if (timers_) timers_->Add(this);
+  savePending_ = true;
 }
 
 bool SettingsStore::ReadDword(const String& keyPath, const String& name, std::uint32_t& value,
@@ -281,8 +283,15 @@ bool SettingsStore::Flush() {
     wasPending = savePending_;
     savePending_ = false;
   }
-  // Outside the lock, for the reason given in the destructor.
-  if (wasPending && timers_) timers_->Remove(this);
+  if (wasPending && timers_) {
+    // Outside the lock, for the reason given in the destructor.
+    const bool removed = timers_->Remove(this);
+    // A change made since the save above found the timer still registered, or registered it anew
+    // (the timed save had just run) before this removal took it away: it is scheduled again.
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (removed) savePending_ = false;
+    if (changedSinceSave_ && !savePending_) ScheduleSave();
+  }
   return saved;
 }
 
@@ -322,6 +331,7 @@ bool SettingsStore::ImportRegFile(const String& file) {
 }
 
 bool SettingsStore::Save() {
+  changedSinceSave_ = false;
   // A settings folder that does not exist yet is made, so that the settings are kept at all.
   const std::u16string registry = WideText(registryFile_);
   const std::size_t slash = registry.rfind(u'\\');

@@ -88,6 +88,7 @@ class SettingsStore : public Timer {
   String factoryFile_;
   String mirrorFile_;
   bool savePending_ = false;
+  bool changedSinceSave_ = false;  // a change came after the last save began
   std::recursive_mutex lock_;
   TimerManager* timers_;
 };

@@ -1,16 +1,18 @@
 #include "foundation/Thread.h"
 
-#include <cassert>
-
 #include "foundation/Runnable.h"
 #include "platform/Sync.h"
 #include "platform/Threads.h"
 
 Thread::Thread(Runnable* body) : body_(body) {}
 
-Thread::~Thread() { Stop(); }
+Thread::~Thread() {
+  Stop();
+  if (stoppedEvent_ != nullptr) ce::CloseHandle(stoppedEvent_);
+}
 
 void Thread::Start() {
+  if (stoppedEvent_ == nullptr) stoppedEvent_ = ce::CreateEvent(nullptr, ce::TRUE, ce::FALSE, nullptr);
   running_ = 1;
   resumeEvent_ = ce::CreateEvent(nullptr, ce::TRUE, ce::FALSE, nullptr);
   // Set: no pause is requested yet.
@@ -29,6 +31,7 @@ ce::DWORD Thread::Run(void* self) {
   // Known before the first step, so that a step that pauses its own thread is recognised even
   // when Start has not yet stored the id.
   thread->SetThreadId(ce::GetCurrentThreadId());
+  thread->workerId_ = ce::GetCurrentThreadId();
   // Likewise the priority, so that the body starts at the priority it was given.
   ce::SetThreadPriority(ce::GetCurrentThread(), thread->priority_);
   ce::ResetEvent(thread->wakeEvent_);
@@ -47,12 +50,53 @@ ce::DWORD Thread::Run(void* self) {
 }
 
 void Thread::Stop() {
-  if (!running_) {
+  // On the worker itself (from its step) the thread cannot wait for its own end: it is asked to
+  // stop and ends after the step; the next Stop from another thread, at the latest the
+  // destructor's, joins it.
+  if (ce::GetCurrentThreadId() == workerId_.load()) {
+    RequestStop();
     return;
   }
-  assert(ce::GetCurrentThreadId() != GetThreadId() && "Thread::Stop on the worker would wait for itself");
+  ce::HANDLE stopped = nullptr;
   {
     LockGuard guard(&stateLock_);
+    if (thread_ == nullptr) {
+      return;
+    }
+    if (stopping_) {
+      // Another thread is joining the worker and closes the handles: this Stop returns with it.
+      stopped = stoppedEvent_;
+    } else {
+      stopping_ = true;
+      ce::ResetEvent(stoppedEvent_);
+    }
+  }
+  if (stopped != nullptr) {
+    ce::WaitForSingleObject(stopped, ce::INFINITE);
+    return;
+  }
+  RequestStop();
+  ce::WaitForSingleObject(thread_, ce::INFINITE);
+  workerId_ = 0;
+  ce::CloseHandle(thread_);
+  for (ce::HANDLE* handle : {&resumeEvent_, &pausedEvent_, &wakeEvent_}) {
+    ce::CloseHandle(*handle);
+    *handle = nullptr;
+  }
+  delete idLock_;
+  idLock_ = nullptr;
+  LockGuard guard(&stateLock_);
+  thread_ = nullptr;
+  stopping_ = false;
+  ce::SetEvent(stoppedEvent_);
+}
+
+void Thread::RequestStop() {
+  {
+    LockGuard guard(&stateLock_);
+    if (!running_) {
+      return;  // asked already (by the worker's own step)
+    }
     pauseRequested_ = 0;
     resumed_ = 0;
     running_ = 0;
@@ -62,13 +106,6 @@ void Thread::Stop() {
   body_->OnStopRequest();
   ce::SetEvent(resumeEvent_);
   Wake();
-  ce::WaitForSingleObject(thread_, ce::INFINITE);
-  for (ce::HANDLE* handle : {&thread_, &resumeEvent_, &pausedEvent_, &wakeEvent_}) {
-    ce::CloseHandle(*handle);
-    *handle = nullptr;
-  }
-  delete idLock_;
-  idLock_ = nullptr;
 }
 
 void Thread::Park() {

@@ -21,7 +21,9 @@ class Thread {
 
   // Makes the events and the worker thread, which starts at once with the stored priority.
   void Start();
-  // Stops and joins the worker; nothing when not running. Must not be called on the worker.
+  // Stops and joins the worker; nothing when not running. Several threads may stop at once: each
+  // returns once the worker has ended. Called on the worker (from its step), it only asks the
+  // worker to end after the step; a later Stop from another thread joins it.
   void Stop();
   // Requests a pause and, unless called on the worker itself, waits until the worker has parked,
   // or until a Resume (from another thread or from the worker's own step) has taken the request
@@ -50,11 +52,19 @@ class Thread {
   static ce::DWORD Run(void* self);
   // The worker's wait on the resume event while a pause is requested.
   void Park();
+  // Clears running and wakes the worker out of every wait; nothing when it was cleared already.
+  void RequestStop();
   // Under the state lock: set or clear the pause request with its events.
   void SetPauseRequest();
   void ClearPauseRequest();
 
+  // The handles are made by Start and closed by the one Stop that joins the worker (stopping_,
+  // under the state lock); stoppedEvent_, set when that Stop has ended, lives as long as the Thread.
   ce::HANDLE thread_ = nullptr;
+  bool stopping_ = false;
+  ce::HANDLE stoppedEvent_ = nullptr;
+  // The running worker's id, to recognise a Stop from its own step.
+  std::atomic<ce::DWORD> workerId_{0};
   // Single-byte flags that the worker loop reads without a lock; the events carry the handshakes.
   // The pause request, the parked flag and both pause events change only under the state lock, so
   // that pauses and resumes from several threads (and the worker's own) cannot interleave

@@ -161,7 +161,7 @@ bool TimerManager::Remove(Timer* timer) {
   // Wait for a running callback of this timer before looking at the slots: a one-shot timer has
   // already left its slot while it fires, and its owner must still not free it under the call.
   // The list lock is not held while waiting: the callback may need it.
-  while (timer != nullptr && timer == firing_ && firingThread_ != ce::GetCurrentThreadId()) {
+  while (timer != nullptr && IsFiring(timer) && firingThread_ != ce::GetCurrentThreadId()) {
     listLock_.Leave();
     ce::WaitForSingleObject(callbackDone_, ce::INFINITE);
     listLock_.Enter();
@@ -180,14 +180,19 @@ bool TimerManager::Remove(Timer* timer) {
 }
 
 void TimerManager::Fire(Timer* timer) {
-  firing_ = timer;
+  firing_.push_back(timer);
   firingThread_ = ce::GetCurrentThreadId();
   ce::ResetEvent(callbackDone_);
   listLock_.Leave();
   timer->OnTimer();  // the timer may be gone after this call
   listLock_.Enter();
-  firing_ = nullptr;
-  ce::SetEvent(callbackDone_);
+  // A callback fired inside this one has ended before it: this one is the innermost again.
+  firing_.pop_back();
+  if (firing_.empty()) ce::SetEvent(callbackDone_);
+}
+
+bool TimerManager::IsFiring(const Timer* timer) const {
+  return std::find(firing_.begin(), firing_.end(), timer) != firing_.end();
 }
 
 void TimerManager::OnTimer(std::uint32_t id) {

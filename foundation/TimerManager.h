@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/CriticalSection.h"
 #include "foundation/GrowableArray.h"
@@ -62,14 +63,16 @@ class TimerManager {
   TimerManager();
   int FindSlot(const Timer* timer) const;  // under the list lock; 0 when absent
   void Fire(Timer* timer);                 // under the list lock, which it leaves during the call
+  bool IsFiring(const Timer* timer) const;  // under the list lock
 
   PtrArray slots_;  // slot 0 is reserved; freed slots hold null and are reused
   OSTimer window_;
   CriticalSection listLock_;
-  // The callback in progress: its timer, its thread, and an event set whenever none runs. A
-  // removal from another thread waits on the event with the list lock released, so that the
-  // callback itself may still add, restart or remove timers meanwhile.
-  Timer* firing_ = nullptr;
+  // The callbacks in progress, innermost last (a callback that runs a message loop lets other
+  // timers fire inside it), their thread, and an event set whenever none runs. A removal from
+  // another thread waits on the event with the list lock released, so that the callbacks
+  // themselves may still add, restart or remove timers meanwhile.
+  std::vector<Timer*> firing_;
   ce::DWORD firingThread_ = 0;
   ce::HANDLE callbackDone_ = nullptr;
   Timer* current_ = nullptr;

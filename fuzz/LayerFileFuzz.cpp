@@ -1,7 +1,9 @@
 // The map layer files of a skin as the engine's host reads them at each start: the POI category
 // file (poi\poi.pc) and the traffic event type file (tti\tti.te), each parsed from the input in
 // pieces as the file reader hands them out, without a skin (no icons), then walked as the screens
-// and the engine walk them: every type, every search tree with its paths, look-ups by code.
+// and the engine walk them: every type, every search tree with its paths, look-ups by code. A
+// table whose look-ups may compare more keys than its defence allows is a fault of its own.
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -15,6 +17,11 @@
 namespace {
 
 volatile std::size_t g_touched = 0;
+
+// The most keys one look-up of a type, a code or an event code compares, whatever the file chose:
+// a chain of a growing map holds at most 32 keys, and an indexed map's tree of 32-bit keys is at
+// most 64 deep.
+constexpr int kMostComparisons = 64;
 
 void Touch(const char* text) {
   if (text != nullptr) g_touched = g_touched + std::strlen(text);
@@ -40,6 +47,7 @@ int FuzzPoiCategoryFile(const std::uint8_t* data, std::size_t size) {
   ScriptedReader input = PiecewiseReader(data, size);
   manager.Parse(&input);
   PoiTypeTable& types = manager.GetTypeTable();
+  if (types.GetWorstLookup() > kMostComparisons) std::abort();
   for (std::int32_t i = 0; i < types.GetCount(); ++i) {
     const PoiType* type = types.GetTypeAt(i);
     if (type == nullptr) continue;
@@ -60,6 +68,7 @@ int FuzzTrafficEventTypeFile(const std::uint8_t* data, std::size_t size) {
   TtiLayerManager manager(&registry, nullptr);
   ScriptedReader input = PiecewiseReader(data, size);
   manager.Parse(&input);
+  if (manager.GetWorstLookup() > kMostComparisons) std::abort();
   // By position the map walks from its start each time: the first few are enough.
   for (std::int32_t i = 0; i < manager.GetCount() && i < 16; ++i) {
     const TtiEventType* type = manager.GetEventTypeAt(i);

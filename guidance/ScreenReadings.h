@@ -97,6 +97,17 @@ inline std::uint16_t GetManoeuvreKind(const GuidanceInfo& info) {
 inline std::uint8_t GetExitLeg(const GuidanceInfo& info) { return static_cast<std::uint8_t>(info.manoeuvreExit); }
 // The manoeuvre's code: its leg mask, bit n for a road in sector n (257: approach and straight on).
 inline std::uint16_t GetLegMask(const GuidanceInfo& info) { return info.manoeuvreArms; }
+// The straight-on picture: the road goes on with no manoeuvre within reach, or the next
+// manoeuvre is still far away (its picture is straight on until the junction is near).
+inline bool IsStraightOnPicture(const GuidanceInfo& info) {
+  return info.manoeuvreFamily == 1 && static_cast<std::uint8_t>(info.manoeuvreExit) == 8 && info.manoeuvreArms == 257;
+}
+// The road simply goes on: the straight-on picture without a distance to a manoeuvre. A manoeuvre
+// still far away shows that picture with its distance, and is told with its road from then on,
+// as its announcement is.
+inline bool IsFollowingTheRoad(const GuidanceInfo& info) {
+  return IsStraightOnPicture(info) && !(info.manoeuvreDistanceValid != 0 && info.manoeuvreDistance >= 0);
+}
 // Direction code: 0 straight on, 2 and 5 the two sides, 33 none (roundabouts).
 inline std::uint8_t GetDirectionCode(const GuidanceInfo& info) { return info.manoeuvreSide; }
 // Direction of travel towards the route's matched point, relative to the heading (367 none).

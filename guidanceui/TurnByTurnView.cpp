@@ -314,7 +314,10 @@ void TurnByTurnView::RefreshGuidance() {
   ScopedLock hold(info->lock);
   const std::int32_t minutes = info->GetTotalRemainingTime();
   std::string travelTime;
-  const bool followRoad = GetManoeuvreKind(*info) == 1 && GetExitLeg(*info) == 8 && GetLegMask(*info) == 257;
+  // The straight-on picture lays the screen out for following the road; a far manoeuvre shown
+  // with that picture still names its road beside its distance.
+  const bool followRoad = IsStraightOnPicture(*info);
+  const bool namesNextRoad = !IsFollowingTheRoad(*info);
   const bool turnBack = GetManoeuvreKind(*info) == 1 && GetExitLeg(*info) == 0 && GetLegMask(*info) == 1;
   const bool onRoute = IsOnRoute(*info);
   std::int32_t d = -1;
@@ -342,7 +345,7 @@ void TurnByTurnView::RefreshGuidance() {
       nextText = nextRoad;
     }
     if (directionIcon_ != nullptr) directionIcon_->SelectState(DirectionState(GetDirectionCode(*info)), true);
-    if (followRoad) nextText.clear();
+    if (!namesNextRoad) nextText.clear();
   }
 
   if (d < 0) {
@@ -419,7 +422,7 @@ void TurnByTurnView::RefreshGuidance() {
     autohide(hideDistance_, distanceText_, distanceUnitText_, true);
     autohide(hideRemaining_, remainingDistanceText_, remainingDistanceCompanion_, true);
     autohide(hideArrival_, arrivalTimeText_, arrivalTimeCompanion_, true);
-    autohide(hideNextRoad_, nextRoadText_, nullptr, false);
+    autohide(hideNextRoad_, nextRoadText_, nullptr, namesNextRoad && !nextText.empty());
     autohide(hideBar_, distanceBar_, nullptr, false);
   }
   UpdateGpsErrorSign();

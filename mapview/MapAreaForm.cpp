@@ -352,8 +352,8 @@ void MapAreaForm::RefreshGuidance() {
       } else if (nextRoad != nullptr) {
         next = nextRoad;
       }
-      // Straight on at a plain junction names no next road.
-      if (GetManoeuvreKind(info) == 1 && GetExitLeg(info) == 8 && GetLegMask(info) == 257) next.clear();
+      // The road going on names no next road; a far manoeuvre, whose distance is shown, names its own.
+      if (IsFollowingTheRoad(info)) next.clear();
       manoeuvre = GetDistanceToManoeuvre(info);
     } else if (IsStillAtDestination(info)) {
       // The guidance has ended at the destination: the car is told it has arrived for as long as

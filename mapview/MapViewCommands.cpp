@@ -540,6 +540,8 @@ bool MapViewCommands::LocationPlan(const std::string&, SkinElement*) {
 
 bool MapViewCommands::TmcOverview(const std::string&, SkinElement*) {
   if (!TmcAvailable()) return true;
+  // The overview starts at its first message, not at a selection left from an earlier visit.
+  if (parts_.navigation != nullptr) parts_.navigation->StartTrafficListAtTop();
   OpenUnit(parts_.navigationUnit, 6, 6);
   return true;
 }

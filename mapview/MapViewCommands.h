@@ -44,6 +44,8 @@ class MapCommandsNavigation {
   virtual void ClearViewHistory() = 0;
   // Goes back one view (the view switch "back", 22).
   virtual void GoBackOneView() = 0;
+  // The open traffic list, if any, keeps its selection; the list opens next from its top.
+  virtual void StartTrafficListAtTop() = 0;
 };
 
 // What the commands ask of the destination input beyond its controller interface (the destination

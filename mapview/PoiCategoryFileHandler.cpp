@@ -2,11 +2,15 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <string>
 
 #include "foundation/TextFunctions.h"
 #include "foundation/XmlAttributes.h"
 #include "mapview/NamedSkinBitmap.h"
 #include "mapview/PoiCategoryTree.h"
+#include "mapview/PoiLayerManager.h"
+#include "platform/DebugOutput.h"
 #include "skin/PropertyValues.h"
 
 namespace {
@@ -38,14 +42,44 @@ std::uint32_t Number(const char* text) { return static_cast<std::uint32_t>(Decim
 
 }  // namespace
 
+template <class Step>
+void PoiCategoryFileHandler::Guarded(Step step) {
+  try {
+    step();
+  } catch (const std::bad_alloc&) {
+    // What the file asks for beyond the device's memory is refused: the type being read goes,
+    // what was read before stays, and nothing after is read.
+    type_.reset();
+    typeDepth_ = 0;
+    node_ = nullptr;
+    state_ = State::kIgnoreRest;
+    const std::string text = std::string(PoiLayerManager::kFileName) +
+                             ": the POI category file needs more memory than the device has; the rest of it is "
+                             "not read, the types and categories before it stay\n";
+    const std::u16string wide(text.begin(), text.end());
+    ce::OutputDebugStringW(wide.c_str());
+  }
+}
+
 void PoiCategoryFileHandler::Characters(const char* text) {
   hasText_ = Given(text);
-  if (hasText_) text_ = text;
+  if (hasText_ && state_ != State::kIgnoreRest) Guarded([&] { text_ = text; });
 }
 
 void PoiCategoryFileHandler::StartElement(const char*, const char*, const char* name, const XmlAttributes* attributes) {
   hasText_ = false;
   if (name == nullptr || *name == 0) return;
+  Guarded([&] { Start(name, attributes); });
+}
+
+void PoiCategoryFileHandler::EndElement(const char*, const char*, const char* name) {
+  const bool hasText = hasText_;
+  hasText_ = false;
+  if (name == nullptr || *name == 0) return;
+  Guarded([&] { End(name, hasText); });
+}
+
+void PoiCategoryFileHandler::Start(const char* name, const XmlAttributes* attributes) {
   switch (state_) {
     case State::kOutside:
       StartOutside(name, attributes);
@@ -64,10 +98,7 @@ void PoiCategoryFileHandler::StartElement(const char*, const char*, const char* 
   }
 }
 
-void PoiCategoryFileHandler::EndElement(const char*, const char*, const char* name) {
-  const bool hasText = hasText_;
-  hasText_ = false;
-  if (name == nullptr || *name == 0) return;
+void PoiCategoryFileHandler::End(const char* name, bool hasText) {
   switch (state_) {
     case State::kTypes:
       if (type_ == nullptr && Is(name, "types")) {

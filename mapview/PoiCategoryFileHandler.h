@@ -11,6 +11,8 @@
 // An element's end acts on the last non-empty text since the latest element start. Elements that
 // miss what they need are ignored; a "type" inside a type, a "category" of a search without a
 // usable id and categories nested deeper than kMaxCategoryDepth are skipped with all they hold.
+// A file that needs more memory than the device has is read up to the element that asked for it:
+// the log says so, and the types and categories read before stay.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +50,11 @@ class PoiCategoryFileHandler : public XmlContentHandler {
  private:
   enum class State { kOutside, kTypes, kCategories, kSearch, kIgnoreRest };
 
+  // Runs one step of the reading; a step that needs more memory than the device has ends it.
+  template <class Step>
+  void Guarded(Step step);
+  void Start(const char* name, const XmlAttributes* attributes);
+  void End(const char* name, bool hasText);
   void StartOutside(const char* name, const XmlAttributes* attributes);
   void StartType(const char* name, const XmlAttributes* attributes);
   void EndType(const char* name, const char* text);

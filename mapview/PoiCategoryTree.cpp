@@ -1,6 +1,10 @@
 #include "mapview/PoiCategoryTree.h"
 
+#include <new>
+#include <string>
+
 #include "foundation/SkinManager.h"
+#include "platform/DebugOutput.h"
 
 namespace {
 
@@ -61,14 +65,29 @@ void PoiCategoryNode::CollectTypeRanges(PoiTypeRangeList& out) const { Collect(n
 
 void PoiCategoryNode::CollectTypeRangesForAgent(std::int32_t agent, PoiTypeRangeList& out) const { Collect(&agent, out); }
 
+void PoiCategoryNode::GatherTypes(PoiTypeTable& table, NamedIds& named, std::vector<const PoiType*>& types) const {
+  if (typeIds_.empty()) {
+    for (const auto& child : children_) child->GatherTypes(table, named, types);
+    return;
+  }
+  for (const std::int32_t id : typeIds_) {
+    bool& seen = named[id];
+    if (seen) continue;
+    seen = true;
+    if (const PoiType* type = table.FindById(id)) types.push_back(type);
+  }
+}
+
 void PoiCategoryNode::Collect(const std::int32_t* agent, PoiTypeRangeList& out) const {
   out.Clear();
+  if (tree_ == nullptr) return;
   auto carries = [agent](std::uint32_t code) { return agent == nullptr || (code >> 24) == static_cast<std::uint32_t>(*agent & 0xFF); };
-  if (!typeIds_.empty()) {
-    PoiTypeTable* table = tree_ != nullptr ? &tree_->GetTypeTable() : nullptr;
-    for (const std::int32_t id : typeIds_) {
-      const PoiType* type = table != nullptr ? table->FindById(id) : nullptr;
-      if (type == nullptr) continue;
+  try {
+    NamedIds named;
+    named.GrowWithContents(true);
+    std::vector<const PoiType*> types;
+    GatherTypes(tree_->GetTypeTable(), named, types);
+    for (const PoiType* type : types) {
       for (const PoiTypeRange& range : type->GetRanges().Ranges()) {
         if (carries(range.UpperCode()) && carries(range.LowerCode())) out.Add(range);
       }
@@ -76,14 +95,14 @@ void PoiCategoryNode::Collect(const std::int32_t* agent, PoiTypeRangeList& out) 
         if (carries(key.code)) out.Add(RangeOf(key, key));
       }
     }
-  } else {
-    for (const auto& child : children_) {
-      PoiTypeRangeList own;
-      child->Collect(agent, own);
-      out.Append(own);
-    }
+    out.Merge();
+  } catch (const std::bad_alloc&) {
+    out = PoiTypeRangeList();
+    const std::string text = "POI category " + std::to_string(id_) +
+                             ": its POI codes need more memory than the device has; the search gets none of them\n";
+    const std::u16string wide(text.begin(), text.end());
+    ce::OutputDebugStringW(wide.c_str());
   }
-  out.Merge();
 }
 
 PoiCategoryNode* PoiCategoryTree::FindCategory(std::int32_t searchType) const {

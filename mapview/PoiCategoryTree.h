@@ -56,13 +56,21 @@ class PoiCategoryNode {
   // Writes the node's path into the blob (emptied first).
   void BuildPath(ByteBlob& out) const;
   // The code ranges a search for this category gets, merged: those of its own types (their ranges,
-  // then their single codes) when it names any, else those of its children, each by this rule.
+  // then their single codes) when it names any, else those of its children, each by this rule. A
+  // type named again, here or by another node below, adds nothing: its codes are in already, so
+  // the work and the memory go with the distinct types, however often a file names them. Without
+  // the memory for them the list stays empty, and the log says so.
   void CollectTypeRanges(PoiTypeRangeList& out) const;
   // As CollectTypeRanges, taking only ranges both of whose codes carry the agent, and codes of it.
   void CollectTypeRangesForAgent(std::int32_t agent, PoiTypeRangeList& out) const;
 
  private:
+  // The type ids met so far.
+  using NamedIds = HashMap<std::int32_t, bool, IntKeyTraits>;
+
   void Collect(const std::int32_t* agent, PoiTypeRangeList& out) const;
+  // Appends the types this node's search covers, each once, in the order of their first mention.
+  void GatherTypes(PoiTypeTable& table, NamedIds& named, std::vector<const PoiType*>& types) const;
 
   std::int32_t id_;
   PoiCategoryNode* parent_;

@@ -22,8 +22,8 @@ class PoiLayerManager {
   PoiLayerManager& operator=(const PoiLayerManager&) = delete;
   virtual ~PoiLayerManager() { Clear(); }
 
-  // Empties the model and reads the file into it; a missing file leaves it empty, a broken one
-  // keeps what was read before the break.
+  // Empties the model and reads the file into it; a missing file leaves it empty, a broken one,
+  // or one that needs more memory than the device has, keeps what was read before the break.
   void Load();
   // Reads a file's bytes into the model (without emptying it first); true after an XML error.
   bool Parse(StreamReader* source);

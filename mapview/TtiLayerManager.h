@@ -56,6 +56,10 @@ class TtiLayerManager : public TtiEventCatalog {
   bool StartIteration() override { return map_.BeginIteration(); }
   bool Next(std::int32_t& code, const TtiEventTypeInfo*& type) override;
 
+  // The most codes that one look-up compares, whatever codes the file chose (without the lock, as
+  // GetCount).
+  int GetWorstLookup() const { return map_.GetWorstLookup(); }
+
   void SetSkinManager(SkinManager* skins) { skins_ = skins; }
   IconRegistryImpl* GetIconRegistry() const { return registry_; }
 

@@ -88,6 +88,8 @@ void PositionHandler::OnPositionSample(const PositionSample* sample) {
 
 void PositionHandler::OnPosition(const PositionSample& sample) {
   ScopedLock hold(engineLock_);
+  // From now on the trace holds the stored one (read below) and this run's points.
+  traceLoaded_ = true;
   MapPoint here = sample.mapPosition;
   if (trace.count > 0) {
     MapPoint last = trace.last.mapPosition;
@@ -151,7 +153,8 @@ bool PositionHandler::ReadTrace() {
 }
 
 void PositionHandler::WriteTrace() {
-  if (traceStorage_ == nullptr) return;
+  // A run without a position never read the stored trace: writing its empty one would erase it.
+  if (traceStorage_ == nullptr || !traceLoaded_) return;
   trace.GetLastGeoCoord();
   std::uint8_t image[PositionTrace::kFileSize];
   trace.Encode(image);

@@ -31,7 +31,7 @@ class PositionHandler : public EngineComponent, public PositionSampleListener, p
   static constexpr std::uint32_t kOverviewLayerId = 2;
 
   PositionHandler() = default;
-  // Writes the trace file.
+  // Writes the trace file once a position has arrived (the file was read then).
   ~PositionHandler() override;
   PositionHandler(const PositionHandler&) = delete;
   PositionHandler& operator=(const PositionHandler&) = delete;
@@ -92,4 +92,6 @@ class PositionHandler : public EngineComponent, public PositionSampleListener, p
   std::unique_ptr<Lockable> overlayHold_;  // the overlay layer's view of overlayLock_
   MapQueryProvider* overlayLayer_ = nullptr;   // id 1
   MapQueryProvider* overviewLayer_ = nullptr;  // id 2
+  // Set by the first position, which reads the file: only then does the trace hold what it had.
+  bool traceLoaded_ = false;
 };

@@ -55,6 +55,8 @@ RenderScratchBuffers::~RenderScratchBuffers() = default;
 void RenderScratchBuffers::ClearGroup(int group) {
   if (group < 0 || group >= kGroupCount) return;
   groups_[static_cast<std::size_t>(group)] = GroupState{};
+  // The placed shields belong to the road data they were placed from: new road data places anew.
+  if (group == kGroupRoad) placement.shields.clear();
   if (!output_) return;
   switch (group) {
     case kGroupRoad:

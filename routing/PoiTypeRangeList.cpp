@@ -9,6 +9,9 @@ bool PoiTypeRange::Touches(const PoiTypeRange& other) const {
 
 namespace {
 
+// Codes the wrong way round: the range holds no code, joins nothing and stays where it stands.
+bool WrongWayRound(const PoiTypeRange& range) { return range.LowerCode() > range.UpperCode(); }
+
 // No range carries an extra word.
 bool PlainRanges(const std::vector<PoiTypeRange>& ranges) {
   return std::all_of(ranges.begin(), ranges.end(),
@@ -20,9 +23,9 @@ bool PlainRanges(const std::vector<PoiTypeRange>& ranges) {
 // stays where the first of its ranges stood. A sweep in the order of the lower codes finds the
 // stretches in n log n steps (the pairwise scan takes the square of n).
 // A range whose codes are the wrong way round holds no code and joins nothing: it stays as it is,
-// in its place among the stretches. (Joined by the pairwise rule it would vanish into a stretch or
-// not depending on the order the stretch's pieces were joined in, and change no code either way;
-// one such range among many would cost the pairwise scan.)
+// in its place among the stretches, as in the pairwise scan. (Were it joined, it would vanish into
+// a stretch or not depending on the order the stretch's pieces were joined in, and change no code
+// either way.)
 void MergeSorted(std::vector<PoiTypeRange>& ranges) {
   std::vector<std::size_t> order;
   order.reserve(ranges.size());
@@ -32,7 +35,7 @@ void MergeSorted(std::vector<PoiTypeRange>& ranges) {
   };
   std::vector<Stretch> stretches;
   for (std::size_t i = 0; i < ranges.size(); ++i) {
-    if (ranges[i].LowerCode() <= ranges[i].UpperCode()) {
+    if (!WrongWayRound(ranges[i])) {
       order.push_back(i);
     } else {
       stretches.push_back(Stretch{i, ranges[i]});
@@ -71,7 +74,11 @@ void PoiTypeRangeList::MergePairByPair() {
   std::size_t i = 0;
   while (i < ranges_.size()) {
     std::size_t j = 0;
-    while (j < ranges_.size() && (j == i || !ranges_[i].Touches(ranges_[j]))) ++j;
+    if (WrongWayRound(ranges_[i])) {
+      j = ranges_.size();
+    } else {
+      while (j < ranges_.size() && (j == i || WrongWayRound(ranges_[j]) || !ranges_[i].Touches(ranges_[j]))) ++j;
+    }
     if (j == ranges_.size()) {
       ++i;
       continue;

@@ -48,8 +48,9 @@ class PoiTypeRangeList {
   // bound, each whole, and stays at the lower of the two positions. A range whose codes are the
   // wrong way round holds no code: it joins nothing and keeps its place among the others.
   void Merge();
-  // The rule followed join by join (the square of the number of ranges in steps), for every range:
-  // what Merge does for ranges that carry extra words, and what it finds by a sweep for all others.
+  // The same rule followed join by join (the square of the number of ranges in steps), ranges the
+  // wrong way round left alone as well: what Merge does for ranges that carry extra words, and what
+  // it finds by a sweep for all others.
   void MergePairByPair();
   bool operator==(const PoiTypeRangeList&) const = default;
 

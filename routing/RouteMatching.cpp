@@ -40,6 +40,12 @@ bool Route::MatchPosition(const PositionSample& sample, MapPoint* matchedOut, in
   candidates.Clear();
   int best = kNoDistance;
   matched = 1;
+  // Where the car was on the route: a search that places it nowhere leaves it there. The route's
+  // first segment would name the road where the route begins, maybe kilometres away, as the road
+  // the car is on, and measure the way back to the route from there.
+  const std::int32_t lastSegment = position.currentSegment;
+  const std::int16_t lastSection = position.currentSection;
+  const std::int32_t lastShape = position.shapeIndex;
   position.candidateUsed = 0;
   const MapPoint& at = sample.mapPosition;
   const int segmentCount = GetSegmentCount();
@@ -118,9 +124,9 @@ bool Route::MatchPosition(const PositionSample& sample, MapPoint* matchedOut, in
 
   if (candidates.GetCount() == 0) {
     if (distanceOut != nullptr) *distanceOut = 0;
-    position.currentSegment = 0;
-    position.currentSection = 0;
-    position.shapeIndex = 0;
+    position.currentSegment = lastSegment;
+    position.currentSection = lastSection;
+    position.shapeIndex = lastShape;
     position.matchedPoint = at;
     if (matchedOut != nullptr) *matchedOut = at;
     return false;

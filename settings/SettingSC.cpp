@@ -807,10 +807,10 @@ void SettingSC::Start() {
     if (screenDue && !startupFinished_) SetOverlay(kOverlayPriority, false);
     return;
   }
-  // The getting-started question counts too: it is the one screen a device that is set up can
-  // still be due, and a start that skipped it would never offer it.
-  if (eulaAccepted_ && noticeAcknowledged_ && positionConfigured_ && memoryOk_ && !updateDue_ && !regionChoiceDue_ &&
-      !GettingStartedDue()) {
+  // The getting-started question is offered among the screens of a start that shows some: a device
+  // that is set up starts without any, else it asked at every start (a language change restarts
+  // the program) until the pages had been looked at once.
+  if (eulaAccepted_ && noticeAcknowledged_ && positionConfigured_ && memoryOk_ && !updateDue_ && !regionChoiceDue_) {
     StartupStep(9);
     return;
   }

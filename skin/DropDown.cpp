@@ -1,6 +1,8 @@
 #include "skin/DropDown.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <cstring>
 
 #include "foundation/SkinApplication.h"
@@ -14,6 +16,7 @@
 #include "skin/SkinDrawingFactory.h"
 #include "skin/SkinEvents.h"
 #include "skin/SkinForm.h"
+#include "skin/SkinFrameImpl.h"
 #include "skin/SkinIcon.h"
 #include "skin/SkinMessage.h"
 #include "skin/SkinNode.h"
@@ -110,14 +113,29 @@ int DropDown::Create() {
     const char* first = NodeText(node_, "firsttextid");
     const char* last = NodeText(node_, "lasttextid");
     if (first && last) {
-      for (int id = std::atoi(first); id <= std::atoi(last); ++id) {
-        list_->AddEntry(GetTextById(id), -1, nullptr, -1, false, 0);
-      }
+      AddTextRange(std::strtoll(first, nullptr, 10), std::strtoll(last, nullptr, 10));
       Refresh(true);
     }
   }
   PlacePopup();
   return list_ ? result : kNotYet;
+}
+
+void DropDown::AddTextRange(long long first, long long last) {
+  // A range of more ids than the skin has texts is a mistake of the skin: it would fill the list
+  // with empty entries without end.
+  SkinManager* manager = SkinManager::Instance();
+  const auto* frame = manager ? static_cast<const SkinFrameImpl*>(manager->GetMainFrame()) : nullptr;
+  const long long texts = frame ? frame->GetTextCount() : 0;
+  if (last < first) return;
+  if (first < std::numeric_limits<int>::min() || last > std::numeric_limits<int>::max() || last - first >= texts) {
+    std::fprintf(stderr, "Velomar: drop-down %s: the texts %lld to %lld are more than the skin's %lld texts\n",
+                 GetName() ? GetName() : "?", first, last, texts);
+    return;
+  }
+  for (long long id = first; id <= last; ++id) {
+    list_->AddEntry(GetTextById(static_cast<int>(id)), -1, nullptr, -1, false, 0);
+  }
 }
 
 void DropDown::Destroy() {

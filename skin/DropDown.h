@@ -75,6 +75,8 @@ class DropDown : public SkinContainer {
   };
 
   void PlacePopup();
+  // The skin texts first to last as entries.
+  void AddTextRange(long long first, long long last);
   void BuildArrowIcon();
 
   bool generateForm_ = false;

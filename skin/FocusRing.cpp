@@ -107,22 +107,53 @@ SkinElement* FocusRing::NextCandidate(SkinElement* from) { return Candidate(from
 
 SkinElement* FocusRing::PreviousCandidate(SkinElement* from) { return Candidate(from, false); }
 
+void FocusRing::RememberPathTo(SkinElement* element) {
+  for (SkinElement* child = element; child && child->GetParent(); child = child->GetParent()) {
+    child->GetParent()->SetRememberedFocusChild(child);
+  }
+}
+
 void FocusRing::SetFocus(SkinElement* element) {
-  focusChanged_ = element != focused_;
+  // A container that takes part in focus navigation hands the focus on to the child it remembers
+  // or its first focusable one. Others keep it themselves: the root of a form gets the focus when
+  // the form is built, and its first child must not take it from there (the skin names the
+  // element that does with "setfocusonload").
+  SkinElement* target = element;
+  if (element && element->IsContainer() && element->IsFocusEnabled()) target = element->GetFocusTarget();
+  if (target) {
+    // Every container on the way remembers which child leads to the focus, so that coming back
+    // to it, and its viewport, find that child.
+    RememberPathTo(target);
+  } else if (focused_ && focused_->GetParent()) {
+    SkinElement* parent = focused_->GetParent();
+    parent->SetRememberedFocusChild(nullptr);
+    RememberPathTo(parent);
+  }
+  focusChanged_ = target != focused_;
   if (!focusChanged_) return;
   previous_ = focused_;
-  focused_ = element;
+  focused_ = target;
 }
 
-void FocusRing::MoveNext() {
+void FocusRing::Move(bool forward) {
   focusChanged_ = false;
-  if (SkinElement* next = NextCandidate(nullptr)) SetFocus(next);
+  // A candidate whose focus target is the focused element (the container around it, which
+  // remembers it) is passed over, or the focus could never leave that container that way.
+  SkinElement* from = nullptr;
+  for (size_t steps = 0; steps <= nodes_.size(); ++steps) {
+    SkinElement* candidate = Candidate(from, forward);
+    if (!candidate || candidate == focused_) return;
+    if (candidate->GetFocusTarget() != focused_) {
+      SetFocus(candidate);
+      return;
+    }
+    from = candidate;
+  }
 }
 
-void FocusRing::MovePrevious() {
-  focusChanged_ = false;
-  if (SkinElement* previous = PreviousCandidate(nullptr)) SetFocus(previous);
-}
+void FocusRing::MoveNext() { Move(true); }
+
+void FocusRing::MovePrevious() { Move(false); }
 
 SkinElement* FocusRing::OnHotKey(SEV_HOTKEY* event) {
   focusChanged_ = false;

@@ -55,6 +55,9 @@ class FocusRing : public FocusManager {
   // The last element of the ring part that holds the container's descendants.
   SkinElement* LastDescendant(SkinElement* element) const;
   SkinElement* Candidate(SkinElement* from, bool forward) const;
+  // Each ancestor of the element remembers its child on the way down to it.
+  static void RememberPathTo(SkinElement* element);
+  void Move(bool forward);
 
   std::vector<std::unique_ptr<FocusNode>> nodes_;
   SkinElement* focused_ = nullptr;

@@ -242,6 +242,12 @@ const char* SkinFrameImpl::GetText(int id) const {
   return it == texts_.end() ? nullptr : it->second.get();
 }
 
+int SkinFrameImpl::GetTextCount() const {
+  int count = 0;
+  for (const auto& [id, text] : texts_) count += text != nullptr;
+  return count;
+}
+
 void SkinFrameImpl::AddFormNode(SkinNode* node) {
   if (node) formNodes_.emplace_back(node);
 }

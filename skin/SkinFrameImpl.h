@@ -83,6 +83,8 @@ class SkinFrameImpl : public SkinFrame {
 
   void SetText(int id, const char* text);
   const char* GetText(int id) const;
+  // How many texts the skin has.
+  int GetTextCount() const;
   // Takes ownership of the node.
   void AddFormNode(SkinNode* node);
   const char* GetFormNodeProperty(const char* formName, const char* propertyName);

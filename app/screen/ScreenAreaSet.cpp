@@ -1,6 +1,7 @@
 #include "app/screen/ScreenAreaSet.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "skin/SkinElement.h"
@@ -9,7 +10,13 @@
 AreaRect ScreenAreaSet::Normalise(int x, int y, int width, int height) {
   width = std::max(width, 1);
   height = std::max(height, 1);
-  AreaRect rect{x, x + width - 1, y, y + height - 1};
+  // The far edges are computed wide and kept within int: a placement from values near its
+  // limits must not overflow.
+  const auto edge = [](int start, int size) {
+    const long long far = static_cast<long long>(start) + size - 1;
+    return static_cast<int>(std::clamp<long long>(far, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  };
+  AreaRect rect{x, edge(x, width), y, edge(y, height)};
   if (rect.right < rect.left) std::swap(rect.left, rect.right);
   if (rect.bottom < rect.top) std::swap(rect.top, rect.bottom);
   return rect;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "app/screen/RebootRequest.h"
 #include "app/screen/ScreenManager.h"
 #include "foundation/DeviceEnvironment.h"
+#include "foundation/DisplayEnvironment.h"
 #include "foundation/SkinManager.h"
 #include "foundation/SkinToolkit.h"
 #include "platform/Clock.h"
@@ -49,18 +51,37 @@ IScreenManager* SkinHost::GetScreenManager() { return screenManager_; }
 bool SkinHost::ParseAreaRect(const char* text, int& x, int& y, int& width, int& height) {
   x = y = width = height = 0;
   if (!text) return false;
-  int* outputs[] = {&x, &y, &width, &height};
+  long long values[4] = {};
   int fields = 0;
   const char* start = text;
   for (;;) {
     const char* comma = start;
     while (*comma && *comma != ',') ++comma;
-    if (fields < 4) *outputs[fields] = std::atoi(std::string(start, comma).c_str());
+    // Read as wide as the text allows (a number too large for any type saturates), so that a
+    // value beyond the screen is seen and refused instead of overflowing.
+    if (fields < 4) values[fields] = std::strtoll(std::string(start, comma).c_str(), nullptr, 10);
     ++fields;
     if (!*comma) break;
     start = comma + 1;
   }
-  return fields >= 4;
+  if (fields < 4) return false;
+  // The area lies on the screen: its corner on it, its size no larger than it (a size of 0 or
+  // below stands for one pixel).
+  const long long screenWidth = GetScreenWidth();
+  const long long screenHeight = GetScreenHeight();
+  const bool onScreen = values[0] >= 0 && values[0] < screenWidth && values[1] >= 0 && values[1] < screenHeight &&
+                        values[2] >= -screenWidth && values[2] <= screenWidth && values[3] >= -screenHeight &&
+                        values[3] <= screenHeight;
+  if (!onScreen) {
+    std::fprintf(stderr, "Velomar: the skin area \"%s\" lies outside the %lld x %lld screen\n", text, screenWidth,
+                 screenHeight);
+    return false;
+  }
+  x = static_cast<int>(values[0]);
+  y = static_cast<int>(values[1]);
+  width = static_cast<int>(values[2]);
+  height = static_cast<int>(values[3]);
+  return true;
 }
 
 bool SkinHost::Init() {

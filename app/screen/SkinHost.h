@@ -81,7 +81,8 @@ class SkinHost : public ISkinHost, public Timer {
   // The storage-card watch: counts idle seconds while the host has no form open.
   void OnTimer() override;
 
-  // "x,y,width,height": the outputs start at 0; true when at least four fields were present.
+  // "x,y,width,height": the outputs start at 0; true when at least four fields were present and
+  // the values lie within the screen (the corner on it, no size larger than it).
   static bool ParseAreaRect(const char* text, int& x, int& y, int& width, int& height);
 
   AppElementFactory& GetAppElementFactory() { return elementFactory_; }

@@ -27,16 +27,24 @@ void FavouriteEntry::LoadFavourite(const DestinationRecord& record) {
 
 bool FavouriteEntry::Save() {
   if (saveInhibited_) return false;
-  DeleteExisting();
   SavedDestinationsDatabase store(countries_);
   if (!store.Open()) return false;
+  const std::string oldName = record_.GetName();
+  const String replaced = Narrow(renameMode_ ? oldName : name_);
   record_.SetName(name_.substr(0, kMaxNameLength).c_str());
-  const bool written = store.Add(record_);
+  // The new favourite takes the old one's place in one write: a full or read-only card leaves the
+  // old one as it was, instead of deleting it first and then failing to add the new one.
+  const bool written = store.Replace(replaced, record_);
   store.Close();
-  // The favourite now stands under its new name: saving it again under that name is no overwrite
-  // of another one.
-  if (written) loadedFrom_ = record_.GetName();
-  return true;
+  if (written) {
+    // The favourite now stands under its new name: saving it again under that name is no overwrite
+    // of another one.
+    loadedFrom_ = record_.GetName();
+  } else {
+    // Still the favourite of the old name: a second try replaces that one again.
+    record_.SetName(oldName.c_str());
+  }
+  return written;
 }
 
 void FavouriteEntry::DeleteExisting() {

@@ -31,7 +31,8 @@ class FavouriteEntry {
 
   // Does nothing (false) while saving is inhibited. Otherwise replaces the favourite of the
   // entry's name (in rename mode, the one of the record's old name) by the record under the
-  // entry's name; false when the store does not open.
+  // entry's name, and any other favourite of that name goes; false when the store does not open
+  // or the favourite was not written, which leaves the old one in the store.
   bool Save();
   void DeleteExisting();
   // Whether a favourite of the entry's name exists, case ignored.

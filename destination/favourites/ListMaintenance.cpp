@@ -310,11 +310,11 @@ bool ListMaintenance::OnAction(const char* action, SkinElement*) {
 }
 
 void ListMaintenance::ConfirmOverwrite() {
-  if (entry_.IsRenameMode()) {
-    entry_.DeleteExisting();
-    entry_.SetRenameMode(false);
-  }
-  const std::string name = entry_.GetName();
+  // The name the question asked about: the save screen, closed for the question, has put the name
+  // it showed back into the entry. In rename mode the save puts the favourite in the place of the
+  // one of its old name and removes the other one of the new name; the old one is not deleted
+  // before, or a failed save would lose it.
+  const std::string name = pendingName_.empty() ? entry_.GetName() : pendingName_;
   SaveWithName(name.c_str(), true);
   entry_.SetRenameMode(true);
   if (IsCurrent()) SetMenuAndArea(-1, 6);
@@ -386,17 +386,17 @@ bool ListMaintenance::SaveRecordNow(const DestinationRecord& record) {
   return saved;
 }
 
-bool ListMaintenance::SaveWithName(const char* name, bool force) {
-  if (name == nullptr) return false;
+ListMaintenance::SaveResult ListMaintenance::SaveWithName(const char* name, bool force) {
+  if (name == nullptr) return SaveResult::kNotWritten;
   entry_.SetName(name);
   entry_.SetSaveInhibited(false);
   if (!force && !entry_.IsLoadedName(entry_.GetName()) && entry_.NameExists()) {
     entry_.SetSaveInhibited(true);
-    return false;
+    return SaveResult::kNameTaken;
   }
-  entry_.Save();
+  const bool saved = entry_.Save();
   entry_.SetSaveInhibited(true);
-  return true;
+  return saved ? SaveResult::kSaved : SaveResult::kNotWritten;
 }
 
 void ListMaintenance::PrepareSave(const DestinationRecord& record) {
@@ -415,13 +415,19 @@ void ListMaintenance::AskOverwrite() {
 
 void ListMaintenance::SaveTypedName(const char* name) {
   if (name == nullptr) return;
-  if (SaveWithName(name, false)) {
-    // The save screen, when open, shows the name now stored.
-    if (host_ != nullptr) {
-      if (SkinElement* field = host_->FindElement(DestinationSaveScreen::kFormName, kNameField)) field->SetText(name, true);
-    }
-    return;
+  switch (SaveWithName(name, false)) {
+    case SaveResult::kSaved:
+      // The save screen, when open, shows the name now stored.
+      if (host_ != nullptr) {
+        if (SkinElement* field = host_->FindElement(DestinationSaveScreen::kFormName, kNameField)) field->SetText(name, true);
+      }
+      return;
+    case SaveResult::kNameTaken:
+      SetPendingName(name);
+      AskOverwrite();
+      return;
+    case SaveResult::kNotWritten:
+      // Nothing was stored under the name: the screen goes on showing the name it had.
+      return;
   }
-  SetPendingName(name);
-  AskOverwrite();
 }

@@ -94,9 +94,10 @@ class ListMaintenance : public FunctionUnit,
   // Stores the record under its own name at once.
   bool SaveRecordNow(const DestinationRecord& record);
   void SetLastFix(const PositionRecord& fix) { lastFix_ = fix; }
-  // Without force, a name that exists (case ignored) is not overwritten and the result is false,
-  // unless it is the unchanged name of the favourite the entry was loaded from.
-  bool SaveWithName(const char* name, bool force) override;
+  // Without force, a name that exists (case ignored) is not overwritten (kNameTaken), unless it is
+  // the unchanged name of the favourite the entry was loaded from; kNotWritten when the store did
+  // not take the favourite.
+  SaveResult SaveWithName(const char* name, bool force) override;
   void PrepareSave(const DestinationRecord& record);
   void SetPendingName(const char* name) override;
   const DestinationRecord* GetPendingRecord() const override { return &entry_.GetRecord(); }

@@ -29,6 +29,8 @@ constexpr int kEntryBytes = 512;
 constexpr int kStreetLineLimit = 50;
 constexpr double kKmPerCm = 1e-5;
 constexpr std::int32_t kRebuildCode = 1;
+// A rebuild for a new position: the same results with new distances.
+constexpr std::int32_t kPositionRebuildCode = 2;
 
 // Found around a position: around the vehicle, near a point, or around on the way.
 bool IsAround(const DestinationRecord& record) { return record.poiSearchType >= 2 && record.poiSearchType <= 4; }
@@ -164,11 +166,12 @@ void AmbiguityListForm::PostResultsArrived() {
 
 void AmbiguityListForm::OnPosition(const PositionRecord& record) {
   if (record.fixStatus != PositionRecord::kValidFix) return;
-  if (MainThreadInvoker* invoker = MainThreadInvoker::Instance()) invoker->Post(this, kRebuildCode, 0, 0, nullptr);
+  if (MainThreadInvoker* invoker = MainThreadInvoker::Instance()) invoker->Post(this, kPositionRebuildCode, 0, 0, nullptr);
 }
 
 void AmbiguityListForm::OnCallback(std::int32_t code, std::int32_t, std::int32_t, void*) {
   if (code == kRebuildCode) Rebuild();
+  if (code == kPositionRebuildCode) Rebuild(true);
 }
 
 bool AmbiguityListForm::IsPreferred(const DestinationRecord& record) const {
@@ -192,13 +195,18 @@ std::string AmbiguityListForm::DistanceText(const DestinationRecord& record, dou
   return FormatBeelineNumber(value) + " " + (symbol != nullptr ? symbol : "");
 }
 
-void AmbiguityListForm::Rebuild() {
+void AmbiguityListForm::Rebuild(bool keepChoice) {
   queued_ = false;
   if (list_ == nullptr) {
     ShowResultCount();
     return;
   }
   const int firstVisible = list_->GetFirstVisible();
+  // The result the user chose (a tap, the arrow keys); a car that stands sends a fix a second, so
+  // selecting the first entry again at each made every other result impossible to take.
+  const int keptIndex = keepChoice ? list_->GetSelected() : -1;
+  const ListEntry* kept = keptIndex > 0 ? list_->GetEntry(keptIndex) : nullptr;
+  const std::intptr_t keptRecord = kept != nullptr ? kept->userData : 0;
   list_->Clear(false);
   GuidanceInfo* guidance = model_ != nullptr ? model_->GetGuidanceInfo() : nullptr;
   if (guidance == nullptr) {
@@ -271,8 +279,16 @@ void AmbiguityListForm::Rebuild() {
   }
   list_->Refresh();
   list_->SetFirstVisible(firstVisible);
-  list_->Select(0, true);
-  model_->selectedIndex = results.GetCount() > 0 || extra ? 0 : -1;
+  // Only a result keeps its place: the rebuild for a position lists the same records in the same
+  // order, and a header or the extra entry is no choice.
+  int chosen = 0;
+  const auto* keptResult = reinterpret_cast<const DestinationRecord*>(keptRecord);
+  if (keptResult != nullptr && keptResult != &headers_[0] && keptResult != &headers_[1] &&
+      keptIndex < list_->GetEntryCount() && list_->GetEntry(keptIndex)->userData == keptRecord) {
+    chosen = keptIndex;
+  }
+  list_->Select(chosen, true);
+  model_->selectedIndex = results.GetCount() > 0 || extra ? chosen : -1;
   if (list_->GetEntryCount() > 0 && list_->GetSelected() >= 0) {
     if (ListEntry* entry = list_->GetEntry(list_->GetSelected())) {
       model_->SetSelected(reinterpret_cast<const DestinationRecord*>(entry->userData));

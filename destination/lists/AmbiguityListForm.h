@@ -54,7 +54,8 @@ class AmbiguityListForm : public ScreenForm, public SkinMessageHandler, public P
   bool HandleMessage(SkinElement* element, SkinMessage* message) override;
   void OnPosition(const PositionRecord& record) override;
   void OnCallback(std::int32_t code, std::int32_t first, std::int32_t second, void* data) override;
-  void Rebuild();
+  // Lists the results again; a rebuild for a new position (keepChoice) keeps the result chosen.
+  void Rebuild(bool keepChoice = false);
 
   // The header text: the skin text up to its first "#", the property text, then the rest.
   static std::string FormatHeaderText(const char* skinText, const char* property, std::size_t capacity);

@@ -159,6 +159,7 @@ void RouteOptionsScreen::MarkChanged() { options_->changed = true; }
 
 void RouteOptionsScreen::OnLoad() {
   loaded_ = false;
+  shownInterval_ = shownTrafficMode_ = -1;
   ScreenForm::OnLoad();
   if (options_ == nullptr) return;
   {
@@ -193,11 +194,13 @@ void RouteOptionsScreen::LoadControls() {
   DropDown* trafficMode = FindDropDown(kTrafficModeDropDown);
   if (trafficMode != nullptr) {
     Select(trafficMode, !o.useTrafficInfo ? 0 : o.trafficJamAvoidanceMode != 0 ? 1 : 2);
+    shownTrafficMode_ = Selected(trafficMode);
     if (!TrafficAvailable()) ShowOption(trafficMode, false);
   }
   // Traffic information: its interval, or the check box.
   if (DropDown* interval = FindDropDown(kIntervalDropDown)) {
     Select(interval, o.useTrafficInfo ? o.trafficUpdateTime / kIntervalStep : 0);
+    shownInterval_ = Selected(interval);
   } else if (SkinElement* toggle = Find("VInfoCheckBox")) {
     LoadToggle(toggle, o.useTrafficInfo, 0);
   } else if (trafficMode == nullptr || !trafficMode->IsVisible()) {
@@ -378,12 +381,13 @@ void RouteOptionsScreen::ApplyDropDowns() {
   if (const int index = Selected(FindDropDown(kOptimisationDropDown)); index >= 0) {
     if (Replace(o.optimisation, index == 1 ? 0 : index == 2 ? 2 : 1)) MarkChanged();
   }
-  if (const int index = Selected(FindDropDown(kIntervalDropDown)); index >= 0) {
+  if (const int index = Selected(FindDropDown(kIntervalDropDown)); index >= 0 && TakeChoice(index, shownInterval_)) {
     o.useTrafficInfo = index != 0;
     o.trafficUpdateTime = static_cast<std::uint16_t>(index * kIntervalStep);
   }
   DropDown* trafficMode = FindDropDown(kTrafficModeDropDown);
-  if (const int index = Selected(trafficMode); index >= 0 && trafficMode->IsVisible()) {
+  if (const int index = Selected(trafficMode);
+      index >= 0 && trafficMode->IsVisible() && TakeChoice(index, shownTrafficMode_)) {
     o.useTrafficInfo = index == 1 || index == 2;
     o.trafficJamAvoidanceMode = index == 2 ? 0 : 1;
   }
@@ -396,6 +400,13 @@ void RouteOptionsScreen::ApplyDropDowns() {
   if (const int index = Selected(FindDropDown(kRoadClassDropDown)); index >= 0) {
     if (Replace(o.useRoadClass0, index == 0)) MarkChanged();
   }
+}
+
+bool RouteOptionsScreen::TakeChoice(int index, int& shown) {
+  if (shown != kChosen && index == shown) return false;
+  // Moved once, the drop-down speaks for its option from then on, back to the first index too.
+  shown = kChosen;
+  return true;
 }
 
 void RouteOptionsScreen::UpdateVisibility() {

@@ -106,11 +106,20 @@ class RouteOptionsScreen : public ScreenForm, public SkinMessageHandler {
   void ApplyModeRule(int index);
   void MarkChanged();
 
+  // The index a traffic drop-down showed at load, until the user moves it (kChosen): what the load
+  // showed is no choice. Traffic information on without an interval shows "off" in the interval
+  // drop-down, and off shows no jam mode: taken as choices, they would switch traffic information
+  // off or change the jam mode by merely opening and closing the screen.
+  static constexpr int kChosen = -2;
+  bool TakeChoice(int index, int& shown);
+
   const DestinationRecord* destination_ = nullptr;
   RouteOptions* options_ = nullptr;
   SettingsAccess* settings_ = nullptr;
   TmcComponent* tmc_ = nullptr;
   std::int32_t naviModeIndex_ = 0;
   std::int32_t savedRoadClassIndex_ = 0;
+  int shownInterval_ = -1;
+  int shownTrafficMode_ = -1;
   bool loaded_ = false;
 };

@@ -201,7 +201,8 @@ void AddressKeyboardController::Route(const char* text) {
 
 void AddressKeyboardController::SaveFavourite(const char* text) {
   if (text == nullptr || lists_ == nullptr) return;
-  if (lists_->SaveWithName(text, false)) return;
+  // Only a name that is taken leads to the question; a favourite not written is not one to overwrite.
+  if (lists_->SaveWithName(text, false) != ListMaintenanceAccess::SaveResult::kNameTaken) return;
   // The name is taken: the user is asked whether to overwrite that favourite.
   lists_->SetPendingName(text);
   lists_->AskOverwrite();

@@ -94,7 +94,7 @@ void SavePositionInput::Save() {
   if (!recordHasFix_) return;
   lists_->SetSaveRecord(record_);
   if (enteredText_.empty()) return;
-  if (lists_->SaveWithName(enteredText_.c_str(), false)) return;
+  if (lists_->SaveWithName(enteredText_.c_str(), false) != ListMaintenanceAccess::SaveResult::kNameTaken) return;
   // The name is taken: the list maintenance asks whether to replace that entry, and the record it
   // would store carries the name.
   lists_->SetPendingName(enteredText_.substr(0, kMaxQuestionName).c_str());

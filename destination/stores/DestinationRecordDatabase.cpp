@@ -121,22 +121,31 @@ bool DestinationRecordDatabase::ReadNext(DestinationRecord& record) {
 
 bool DestinationRecordDatabase::WriteRecord(const DestinationRecord& record, bool matchAddress) {
   if (!IsOpen()) return false;
-  // The record to overwrite, and its stored time stamp, read before anything is written.
+  // The record to overwrite, found before anything is written.
   ce::CEOID matched = 0;
-  bool hasStoredStamp = false;
-  std::uint64_t storedStamp = 0;
   cursor_ = 0;
   DestinationRecord scratch;
   while (ReadNext(scratch)) {
     if (std::strcmp(scratch.GetName(), record.GetName()) != 0) continue;
     if (matchAddress && !SameAddress(scratch, record)) continue;
     matched = lastRecord_;
+    break;
+  }
+  return WriteRecordOver(matched, record);
+}
+
+bool DestinationRecordDatabase::WriteRecordOver(ce::CEOID target, const DestinationRecord& record) {
+  if (!IsOpen()) return false;
+  // The overwritten record's time stamp, read before anything is written.
+  bool hasStoredStamp = false;
+  std::uint64_t storedStamp = 0;
+  if (target != 0) {
+    if (Seek(ce::CEDB_SEEK_CEOID, target) != target) return false;
     ReadBuffer buffer;
     if (const char16_t* stamp = ReadString(buffer, props::kTimeStamp)) {
       hasStoredStamp = true;
       storedStamp = StampValue(stamp);
     }
-    break;
   }
 
   // One call replaces the record's whole property set, so that a failure or a crash leaves either
@@ -163,9 +172,9 @@ bool DestinationRecordDatabase::WriteRecord(const DestinationRecord& record, boo
   // A new record gets the time stamp; an overwritten one only a later one than it has, and none
   // when it had none.
   const String now = NowStamp();
-  if (matched == 0 || (hasStoredStamp && StampValue(now.GetWide()) > storedStamp)) set.AddText(props::kTimeStamp, now);
+  if (target == 0 || (hasStoredStamp && StampValue(now.GetWide()) > storedStamp)) set.AddText(props::kTimeStamp, now);
   set.AddNarrow(props::kOrder1, record.GetOrder1());
   number.FormatWide(u"%d", record.origin);
   set.AddText(props::kOrigin, number);
-  return WriteProperties(matched, set.Values(), set.Count()) != 0;
+  return WriteProperties(target, set.Values(), set.Count()) != 0;
 }

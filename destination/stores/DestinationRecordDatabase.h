@@ -25,6 +25,9 @@ class DestinationRecordDatabase : public DestinationDatabase {
   // street, house number and country) or adds a new one. The time stamp of an overwritten record
   // moves only forward. False when nothing was written.
   bool WriteRecord(const DestinationRecord& record, bool matchAddress);
+  // Writes the record over the stored one of that id (0: as a new record) in one call, so that a
+  // failure leaves that record as it was. The time stamp as WriteRecord gives it.
+  bool WriteRecordOver(ce::CEOID target, const DestinationRecord& record);
 
   int cursor_ = 0;
   const CountryAliasTable* countries_;

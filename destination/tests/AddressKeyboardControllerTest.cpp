@@ -190,7 +190,7 @@ TEST(AddressKeyboardControllerTest, ATakenNameInAnotherCaseAsksWhetherToOverwrit
   Model model;
   AddressKeyboardController input;
   model.Wire(input);
-  ASSERT_TRUE(model.lists.SaveWithName("Zuhause", false));
+  ASSERT_EQ(model.lists.SaveWithName("Zuhause", false), ListMaintenanceAccess::SaveResult::kSaved);
   input.SetBlockMode("AlphaBig,saveDest,904");
   input.AcceptText("ZUHAUSE");
   EXPECT_EQ(model.lists.GetSavedNames(), std::vector<std::string>{"Zuhause"});
@@ -207,6 +207,13 @@ TEST(AddressKeyboardControllerTest, ATakenNameInAnotherCaseAsksWhetherToOverwrit
   input.AcceptText("Arbeit");
   input.AcceptText(nullptr);
   EXPECT_EQ(lists.GetSavedNames(), (std::vector<std::string>{"Zuhause", "Arbeit"}));
+  EXPECT_EQ(lists.GetAreaType(), -1);
+
+  // A store that takes nothing (a full or read-only card) is no name taken: no question.
+  lists.failWrites = true;
+  input.AcceptText("Garage");
+  EXPECT_EQ(lists.GetSavedNames(), (std::vector<std::string>{"Zuhause", "Arbeit"}));
+  EXPECT_EQ(lists.GetPendingName(), "ZUHAUSE");
   EXPECT_EQ(lists.GetAreaType(), -1);
 }
 

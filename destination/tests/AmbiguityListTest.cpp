@@ -200,6 +200,40 @@ TEST_F(AmbiguityListTest, PoisAroundTheVehicleShowTheirDistanceOnlyWithAFix) {
   EXPECT_EQ(Rows(), (std::vector<std::string>{"1.2 km: Shell, Neubrandenburg, Demminer Stra\xdf" "e"}));
 }
 
+// A result chosen among those around the vehicle stays chosen while fixes come in (a standing car
+// sends one a second) and their distances are shown anew; new results start at the first again.
+TEST_F(AmbiguityListTest, AResultChosenAroundTheVehicleStaysChosenAsFixesComeIn) {
+  std::vector<DestinationRecord> stations;
+  for (const char* name : {"Pitstop", "Aral", "Shell", "Jet"}) {
+    stations.push_back(AmbiguityPoi(name, 7001, DestinationRecord::kSearchNearVehicle));
+  }
+  Show(stations);
+  guidance_.position.latitude = 53.5575;
+  guidance_.position.latitudeValid = 1;
+  guidance_.position.longitude = 13.2615;
+  guidance_.position.longitudeValid = 1;
+  ListBox* list = form_->GetList();
+  SkinMessage selection(SkinMessage::kSelection);
+  PositionRecord fix;
+  fix.fixStatus = PositionRecord::kValidFix;
+  for (int row : {2, 1, 3}) {
+    SCOPED_TRACE(row);
+    list->Select(row, true);
+    form_->HandleMessage(list, &selection);
+    for (int fixes = 0; fixes < 2; ++fixes) {
+      positions_.OnPosition(fix);
+      RunQueued();
+    }
+    EXPECT_EQ(list->GetSelected(), row);
+    EXPECT_EQ(model_.selectedIndex, row);
+    ASSERT_NE(model_.GetSelected(), nullptr);
+    EXPECT_STREQ(model_.GetSelected()->GetName(), stations[static_cast<std::size_t>(row)].GetName());
+  }
+  form_->RequestRebuild(true);
+  RunQueued();
+  EXPECT_EQ(model_.selectedIndex, 0) << "a rebuild for new results";
+}
+
 TEST_F(AmbiguityListTest, TheExtraEntryOfAnotherRequestIsNoDestination) {
   model_.alternativeAllowed = true;
   Show({AmbiguityAddress()});

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "destination/countries/CountryAliasTable.h"
+#include "destination/favourites/FavouriteEntry.h"
 #include "destination/stores/CeDatabaseVolume.h"
 #include "destination/stores/DestinationProperties.h"
 #include "destination/stores/RecentDestinationsDatabase.h"
@@ -500,6 +501,62 @@ TEST_F(DestinationStoresTest, EveryFaultAndKillDuringASaveKeepsTheOldOrTheNewFav
   // The favourite's transaction goes to the log, then the closing checkpoint writes the log
   // back into the database file.
   savefaults::ExpectKillsKeepOldOrNew(subject, {"write wal", "sync wal", "write wal", "sync wal", "write main", "sync main"});
+}
+
+// A favourite saved over another (renamed, or under its own name with a new place or in another
+// letter case) takes the old one's place in one write: whichever write or sync fails, on a full
+// disk or once, the favourites are as they were or as saved, and a save that reports success has
+// stored the new one. A save that deleted the old favourite first lost it when the new one could
+// not be written, and reported success all the same.
+TEST_F(DestinationStoresTest, AFavouriteSavedOverAnotherIsKeptUntilTheNewOneIsWritten) {
+  struct Case {
+    const char* what;
+    bool rename;
+    const char* name;
+    const char* city;
+  };
+  const Case cases[] = {
+      {"renamed", true, "House", "Bonn"},
+      {"a new place under the same name", false, "Home", "Berlin"},
+      {"the same name in another letter case", false, "HOME", "Bonn"},
+  };
+  const DestinationRecord home = Positioned("Home", "Bonn", 7.1, 50.7);
+  UnmountVolume();
+  destination_testing::FailingVfs vfs;
+  MountVolume();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    savefaults::SaveSubject subject;
+    subject.seam = VfsSeam(vfs);
+    subject.restore = [&] {
+      SavedDestinationsDatabase saved(&countries_);
+      ASSERT_TRUE(saved.Open());
+      for (const std::string& name : Names(saved)) ASSERT_TRUE(saved.DeleteByName(String(name.c_str())));
+      ASSERT_TRUE(saved.Add(home));
+      ASSERT_TRUE(saved.Add(Positioned("Work", "K\xf6ln", 6.9, 50.9)));
+      saved.Close();
+    };
+    subject.save = [&] {
+      FavouriteEntry entry;
+      entry.SetAliasTables(&countries_, nullptr);
+      entry.LoadFavourite(home);
+      entry.GetRecord().SetCity(c.city);
+      entry.SetRenameMode(c.rename);
+      entry.SetName(c.name);
+      entry.SetSaveInhibited(false);
+      return entry.Save();
+    };
+    subject.read = [&] {
+      SavedDestinationsDatabase saved(&countries_);
+      if (!saved.Open()) return std::string("(does not open)");
+      std::string text;
+      for (const DestinationRecord& r : ReadAll(saved)) text += std::string(r.GetName()) + "|" + r.GetCity() + "\n";
+      saved.Close();
+      return text;
+    };
+    savefaults::ExpectEveryFaultKeepsOldOrNew(subject);
+  }
+  UnmountVolume();  // before the failing layer goes
 }
 
 TEST_F(DestinationStoresTest, AVolumeFileThatCannotBeReadIsKeptAsideAndReplaced) {

@@ -433,11 +433,12 @@ TEST_F(RouteOptionsScreenTest, TheTrafficDropDownsSetTheIntervalAndTheJamMode) {
     bool useTraffic;
     int seconds;
     int jamMode;
+    std::uint32_t storedSeconds = 0;  // "TTIUpdateTime" before: the interval shown at load
   };
   const Case cases[] = {
       // A hidden mode drop-down leaves the jam mode as read ("DynamicMode" 0 when missing).
       {"index 3 is 2700 s (hidden mode drop-down)", false, 3, 0, true, 2700, 0},
-      {"index 0 is off", false, 0, 1, false, 0, 0},
+      {"index 0 is off", false, 0, 1, false, 0, 0, 1800},
       {"index 4 is an hour", false, 4, 0, true, 3600, 0},
       {"the mode drop-down decides while shown: off", true, 2, 0, false, 1800, 1},
       {"avoiding jams", true, 1, 1, true, 900, 1},
@@ -447,6 +448,7 @@ TEST_F(RouteOptionsScreenTest, TheTrafficDropDownsSetTheIntervalAndTheJamMode) {
     SCOPED_TRACE(c.what);
     Fresh();
     tmc_.SetTrafficAvailable(c.reception);
+    if (c.storedSeconds != 0) Store(u"TTIUpdateTime", c.storedSeconds);
     ASSERT_NE(Open("RouteOptionsArea"), nullptr);
     Choose(10072, c.interval);
     if (c.reception) Choose(10251, c.trafficMode);
@@ -474,6 +476,49 @@ TEST_F(RouteOptionsScreenTest, TheTrafficDropDownsSetTheIntervalAndTheJamMode) {
   store.first = RouteOptionsScreen::kStoreEvent;
   screen_->OnUserEvent(&store);
   EXPECT_EQ(options_.trafficUpdateTime, 1800);
+}
+
+// Opening the screen and closing it without a choice changes no setting. What the traffic
+// drop-downs show at load is no choice: traffic information on without an interval shows "Off" in
+// the interval drop-down (which, taken as a choice, switched traffic information off on every
+// device without reception), and traffic information off shows no jam mode.
+TEST_F(RouteOptionsScreenTest, OpeningAndClosingWithoutAChoiceChangesNoSetting) {
+  struct Case {
+    const char* what;
+    bool reception;
+    Values stored;  // the section "RouteOptions" before
+    bool useTraffic;
+  };
+  const Case cases[] = {
+      {"factory settings, no reception", false, {}, true},
+      {"factory settings, reception", true, {}, true},
+      {"on without an interval, no reception", false, {{u"UseDynamicInfo", 1}, {u"TTIUpdateTime", 0}, {u"DynamicMode", 1}}, true},
+      {"off avoiding jams, reception", true, {{u"UseDynamicInfo", 0}, {u"DynamicMode", 1}}, false},
+      {"off without avoiding jams, reception", true, {{u"UseDynamicInfo", 0}, {u"DynamicMode", 0}}, false},
+      {"off with an interval kept, no reception", false, {{u"UseDynamicInfo", 0}, {u"TTIUpdateTime", 1800}}, false},
+      {"every 45 min avoiding jams, reception", true,
+       {{u"UseDynamicInfo", 1}, {u"TTIUpdateTime", 2700}, {u"DynamicMode", 1}}, true},
+  };
+  for (const char* form : {"RouteOptionsArea", "RouteOptionsAreaMapMenu"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(form) + ": " + c.what);
+      Fresh();
+      tmc_.SetTrafficAvailable(c.reception);
+      for (const auto& [name, value] : c.stored) Store(name.c_str(), value);
+      ASSERT_NE(Open(form), nullptr);
+      CloseScreen();
+      EXPECT_EQ(options_.useTrafficInfo, c.useTraffic);
+      EXPECT_EQ(Stored(u"UseDynamicInfo"), c.useTraffic ? 1u : 0u);
+      for (const auto& [name, value] : c.stored) {
+        EXPECT_EQ(Stored(name.c_str()), value) << std::string(name.begin(), name.end());
+      }
+      // A second visit finds the same and leaves the same.
+      const Values first = AllStored();
+      ASSERT_NE(Open(form), nullptr);
+      CloseScreen();
+      EXPECT_EQ(AllStored(), first);
+    }
+  }
 }
 
 TEST_F(RouteOptionsScreenTest, AControlMissingFromTheFormForcesItsFixedValue) {

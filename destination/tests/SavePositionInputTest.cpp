@@ -98,7 +98,7 @@ TEST(SavePositionInputTest, RetryKeepsTheTextAndAnEmptyTextStoresNothing) {
 TEST(SavePositionInputTest, ATakenNameAsksToReplaceWithTheNameCutForTheQuestionAndTheRecord) {
   SavePositionRig rig;
   const std::string longName(130, 'x');
-  ASSERT_TRUE(rig.lists.SaveWithName(longName.c_str(), false));
+  ASSERT_EQ(rig.lists.SaveWithName(longName.c_str(), false), ListMaintenanceAccess::SaveResult::kSaved);
   rig.Open("AlphaBig,savePos,904");
   rig.input.AcceptText(longName.c_str());
   EXPECT_EQ(rig.lists.GetSavedNames().size(), 1u);
@@ -123,4 +123,16 @@ TEST(SavePositionInputTest, WithoutAValidFixOrAListNothingIsStored) {
   unlisted.Open("AlphaBig,savePos,904");
   unlisted.input.AcceptText("Home");
   EXPECT_EQ(unlisted.input.GetEnteredText(), "Home");
+}
+
+// A store that takes nothing (a full or read-only card) is no name taken: no question is asked.
+TEST(SavePositionInputTest, AFavouriteNotWrittenAsksNoQuestion) {
+  SavePositionRig rig;
+  rig.lists.failWrites = true;
+  rig.Open("AlphaBig,savePos,904");
+  rig.input.AcceptText("Home");
+  EXPECT_TRUE(rig.lists.GetSavedNames().empty());
+  EXPECT_EQ(rig.lists.GetPendingName(), "");
+  EXPECT_EQ(rig.lists.GetOverlayInfo().priority, 0);
+  EXPECT_EQ(rig.lists.GetAreaType(), -1);
 }

@@ -153,12 +153,27 @@ void GPSView::OnLoad() {
   compass_ = CompassObserver(compass);
   if (compass_ != nullptr) {
     heading_.GetHeading().Attach(compass_);
+    PlaceCompass();
     // Its first paint came before it had the heading to draw.
     compass->Invalidate();
   }
   open_ = true;
   FillStatus();
   UpdateTexts();
+}
+
+void GPSView::PlaceCompass() {
+  PositionRecord fix;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    fix = fix_;
+  }
+  // The kept fix sets the course to turn to; the compass starts there instead of turning to it
+  // from where it stood before (north when first shown).
+  heading_.OnPosition(fix);
+  HeadingObservable& heading = heading_.GetHeading();
+  heading.SetDisplayedHeading(heading.GetTargetHeading());
+  heading.SetFixValid(fix.fixStatus == PositionRecord::kValidFix);
 }
 
 void GPSView::OnUnload() {

@@ -60,6 +60,8 @@ class GPSView : public ScreenForm, public PositionListener, public PriorityState
   void SetText(int id, const std::string& text, const Colour* colour = nullptr);
   void ShowElement(int id, bool shown);
   UnitManager* Units() const;
+  // The compass at the kept fix's course and validity, without turning.
+  void PlaceCompass();
 
   PositionManager* positions_;
   GpsStatusRecord* status_;

@@ -15,6 +15,9 @@
 #include "devices/gpsscreens/GPSView.h"
 #include "devices/gpsscreens/GpsStatusRecord.h"
 #include "foundation/MainThreadInvoker.h"
+#include "mapview/CompassBitmapElement.h"
+#include "mapview/HeadingObservable.h"
+#include "mapview/MapElementMakers.h"
 #include "platform/MessageLoop.h"
 #include "platform/SystemTime.h"
 #include "skin/NStateIcon.h"
@@ -79,6 +82,7 @@ class GpsScreensTest : public SkinHostFixture {
     if (host_ && host_->IsInitialised()) host_->Exit();
     WriteSkin(std::string(kAreaTexts) + kGpsScreensTexts, forms);
     host_ = std::make_unique<SkinHost>(&settings_);
+    AddMapElementMakers(host_->GetAppElementFactory());
     ASSERT_TRUE(host_->Init());
   }
   void TearDown() override {
@@ -280,6 +284,49 @@ TEST_F(GpsScreensTest, TheStatusTableCanSayThereIsNoFixYet) {
   EXPECT_EQ(Text(115), "No fix");
   EXPECT_FALSE(Visible(113));
   Close();
+}
+
+// The compass starts at the course and validity of the fix the screen opens with, instead of
+// turning there from north.
+TEST_F(GpsScreensTest, TheCompassStartsAtTheFixItOpensWith) {
+  std::string forms = kGpsScreensForms;
+  const std::string last = "    HdopLabel { class : skintext; id : 10174; coordinates : 200,40,100,20; text : hdop; }\n";
+  forms.insert(forms.find(last) + last.size(),
+               "    Rose { class : compassbitmapelement; id : 10283; coordinates : 220,60,60,60; states : 8; }\n");
+  UseForms(forms.c_str());
+  const struct {
+    const char* name;
+    double course;
+    std::uint8_t courseValid;
+    std::uint16_t top;  // the status table's top value: 30 says there is no fix yet
+    int heading;
+    bool valid;
+    int state;
+  } cases[] = {
+      {"east", 90.0, 1, 0, 90, true, 6},
+      {"south-west, truncated", 225.9, 1, 0, 225, true, 3},
+      {"no course: north", 90.0, 0, 0, 0, true, 0},
+      {"no fix yet", 180.0, 1, 30, 180, false, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PositionManager positions;
+    PriorityStateTable table(4);
+    table.SetSlot(1, c.top);
+    PositionRecord fix = GpsScreensFix(30, 100, 12);
+    fix.course = c.course;
+    fix.courseValid = c.courseValid;
+    auto view = Open(fix, &positions, &table);
+    HeadingObservable& heading = view->GetHeadingSource().GetHeading();
+    EXPECT_EQ(heading.GetDisplayedHeading(), c.heading);
+    EXPECT_EQ(heading.IsFixValid(), c.valid);
+    auto* rose = dynamic_cast<CompassBitmapElement*>(host_->FindElement(GPSView::kFormName, 10283));
+    ASSERT_NE(rose, nullptr);
+    ce::RunUntilIdle();
+    rose->Paint();
+    EXPECT_EQ(rose->GetState(), c.state);
+    Close();
+  }
 }
 
 TEST_F(GpsScreensTest, ClosingDropsTheRedrawsStillQueued) {

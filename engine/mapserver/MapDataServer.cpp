@@ -776,6 +776,7 @@ int MapDataServer::DecodeElements(MapDataRequest* request) {
     auto* t = static_cast<ElementPointsRequest*>(r);
     if (t->polylineCount != nullptr) *t->polylineCount = polylines;
     const MapPolyline p = b.element.GetPolyline(t->firstPolyline);
+    BeforeResultWrite(r);
     if (!b.block.GetPolylinePoints(p, b.entry.firstNode, b.entry.lastNode, points)) {
       r->SetResultFlag(1);
     } else if (t->holder != nullptr && *t->holder != nullptr) {
@@ -1163,7 +1164,7 @@ void MapDataServer::ScanElements(MapDataRequest* request) {
         const std::int64_t score = static_cast<std::int64_t>(d) * step;
         if (score <= r->candidates.GetThreshold()) {
           r->candidates.Insert(static_cast<int>(score), scratch_.data(), static_cast<std::uint32_t>(scratch_.size()),
-                               linkId, static_cast<std::uint8_t>(segment), directionClass);
+                               linkId, segment, directionClass);
         }
       }
       if (i + 1 < element.PolylineCount()) p = element.GetPayload(&p);
@@ -1177,6 +1178,7 @@ void MapDataServer::NearestResultStep(MapDataRequest* request) {
     NearestRoadCandidates::Choice choice;
     if (r->candidates.Choose(r->heading, choice)) {
       r->SetResultFlag(0);
+      BeforeResultWrite(r);
       if (r->results != nullptr && *r->results != nullptr) {
         NearestRoadResult result;
         result.segmentIndex = choice.segmentIndex;
@@ -1195,6 +1197,10 @@ void MapDataServer::NearestResultStep(MapDataRequest* request) {
     r->level = 0;
     r->phase = NearestRoadRequest::kStartSearch;
   }
+}
+
+void MapDataServer::BeforeResultWrite(const MapDataRequest* request) const {
+  if (resultWriteHook_) resultWriteHook_(request->type);
 }
 
 // ---- Distances

@@ -31,7 +31,7 @@ std::uint8_t DirectionClass(std::uint16_t w1) {
 }
 
 void NearestRoadCandidates::Insert(int score, const PolylinePoint* points, std::uint32_t count, std::uint32_t linkId,
-                                   std::uint8_t segmentIndex, std::uint8_t directionClass) {
+                                   std::uint32_t segmentIndex, std::uint8_t directionClass) {
   std::uint32_t at = 0;
   while (at < count_ && score_[at] < score) ++at;
   if (at >= kCapacity) return;
@@ -55,7 +55,7 @@ void NearestRoadCandidates::Insert(int score, const PolylinePoint* points, std::
 bool NearestRoadCandidates::Choose(int heading, Choice& choice) const {
   if (count_ == 0) return false;
   if (heading == kNoHeading) {
-    choice = {linkId_[0], segment_[0], score_[0], directionClass_[0] == 2};
+    choice = {linkId_[0], static_cast<std::uint8_t>(segment_[0]), score_[0], directionClass_[0] == 2};
     return true;
   }
   heading = ((heading % 360) + 360) % 360;
@@ -84,7 +84,7 @@ bool NearestRoadCandidates::Choose(int heading, Choice& choice) const {
     const long long value = static_cast<long long>(score_[i]) + f / 2;
     if (i == 0 || value < best) {
       best = value;
-      choice = {linkId_[i], segment_[i], score_[i], reverse};
+      choice = {linkId_[i], static_cast<std::uint8_t>(segment_[i]), score_[i], reverse};
     }
   }
   return true;

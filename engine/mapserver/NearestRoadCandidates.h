@@ -33,16 +33,17 @@ class NearestRoadCandidates {
 
   struct Choice {
     std::uint32_t linkId = 0;
-    std::uint8_t segmentIndex = 0;
+    std::uint8_t segmentIndex = 0;  // as the result record keeps it: the low byte of the index
     int score = kEmptyScore;
     bool reverse = false;  // travel runs against the element's drawing order
     friend bool operator==(const Choice&, const Choice&) = default;
   };
 
   // Inserts before the first candidate whose score is not smaller; the last one drops off a full
-  // table.
+  // table. segmentIndex is the nearest segment's whole index: a kept polyline has up to 260
+  // points, and the heading comes from that segment.
   void Insert(int score, const PolylinePoint* points, std::uint32_t count, std::uint32_t linkId,
-              std::uint8_t segmentIndex, std::uint8_t directionClass);
+              std::uint32_t segmentIndex, std::uint8_t directionClass);
   // The candidate for the heading (kNoHeading: the best score). False when the table is empty.
   bool Choose(int heading, Choice& choice) const;
 
@@ -51,12 +52,12 @@ class NearestRoadCandidates {
   std::uint32_t GetCount() const { return count_; }
   int GetScore(std::uint32_t i) const { return score_[i]; }
   std::uint32_t GetLinkId(std::uint32_t i) const { return linkId_[i]; }
-  std::uint8_t GetSegmentIndex(std::uint32_t i) const { return segment_[i]; }
+  std::uint32_t GetSegmentIndex(std::uint32_t i) const { return segment_[i]; }
 
  private:
   std::array<int, kCapacity> score_{kEmptyScore, kEmptyScore, kEmptyScore, kEmptyScore, kEmptyScore};
   std::array<std::uint32_t, kCapacity> linkId_{};
-  std::array<std::uint8_t, kCapacity> segment_{};
+  std::array<std::uint32_t, kCapacity> segment_{};
   std::array<std::vector<PolylinePoint>, kCapacity> polyline_{};
   std::array<std::uint8_t, kCapacity> directionClass_{};
   std::uint32_t count_ = 0;

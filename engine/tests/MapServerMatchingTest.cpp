@@ -165,4 +165,25 @@ TEST(MapServerMatchingTest, ChoosingWeighsDistanceAgainstHeading) {
   EXPECT_FALSE(empty.Choose(90, choice));
 }
 
+// A polyline keeps up to 260 points: the heading comes from the nearest segment whatever its
+// index, while the result record keeps the index in its one byte.
+TEST(MapServerMatchingTest, ChoosingTakesTheHeadingOfASegmentBeyondTheFirst256) {
+  // 257 segments eastwards, then northwards up to the 260 points the server keeps.
+  std::vector<PolylinePoint> line;
+  for (std::int32_t x = 0; x <= 257; ++x) line.push_back({x * 10, 0});
+  for (std::int32_t y = 1; line.size() < MapDataServer::kMaxPolylinePoints; ++y) line.push_back({2570, y * 10});
+  const std::uint32_t northSegment = 258;  // (2570,10) -> (2570,20)
+  ASSERT_EQ(PolylineHeading(line.data(), static_cast<std::uint32_t>(line.size()), northSegment), 0);
+  NearestRoadCandidates table;
+  table.Insert(7, line.data(), static_cast<std::uint32_t>(line.size()), 0x1234, northSegment, 3);
+  NearestRoadCandidates::Choice choice;
+  // Heading south on a two-way road drawn northwards there: travel runs against the drawing. The
+  // eastward segment 258 - 256 = 2 would be 90 degrees off and keep the drawing's direction.
+  ASSERT_TRUE(table.Choose(180, choice));
+  EXPECT_TRUE(choice.reverse);
+  ASSERT_TRUE(table.Choose(0, choice));
+  EXPECT_FALSE(choice.reverse);
+  EXPECT_EQ(choice.segmentIndex, static_cast<std::uint8_t>(northSegment));
+}
+
 }  // namespace

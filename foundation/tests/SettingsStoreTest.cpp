@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <string>
@@ -250,6 +251,47 @@ TEST_F(SettingsStoreTest, WritesAndFlushesFromAnotherThreadWhileTheTimerRuns) {
   worker.join();
   EXPECT_TRUE(ce::RunFor(10000));
   EXPECT_NE(ReadFileBytes(kRegistryFile).find(Bytes(u"\"Counter\"=dword:00000032")), std::string::npos);
+}
+
+// A store whose first timed save the test holds: the hook runs in its place.
+class SettingsStoreWithHeldSave : public SettingsStore {
+ public:
+  using SettingsStore::SettingsStore;
+  void OnTimer() override {
+    if (hold && !held) {
+      held = true;
+      hold();
+    } else {
+      SettingsStore::OnTimer();
+    }
+  }
+  std::function<void()> hold;
+  bool held = false;
+};
+
+// A flush on another thread removes the save timer while it fires; the timed save ends and a
+// setting written right after it registers the timer again, before the flush's removal takes it
+// away. That setting must still be saved.
+TEST_F(SettingsStoreTest, ASettingWrittenWhileAFlushFinishesIsSavedLater) {
+  SettingsStoreWithHeldSave store(SettingsStoreS(u"Velomar"), SettingsStoreS(kSettingsFolder), timers_);
+  const String section = SettingsStoreS(u"CommonSettings");
+  ASSERT_TRUE(store.WriteDword(section, SettingsStoreS(u"A"), 1));
+  std::thread flusher;
+  store.hold = [&] {
+    flusher = std::thread([&] { store.Flush(); });
+    // The flush has saved once the file is there; its removal of the timer waits for this call.
+    while (ReadFileBytes(kRegistryFile) == "<missing>") std::this_thread::yield();
+    store.SettingsStore::OnTimer();
+    EXPECT_TRUE(store.WriteDword(section, SettingsStoreS(u"B"), 2));
+  };
+  EXPECT_TRUE(ce::RunFor(SettingsStore::kSaveDelayMs));
+  ASSERT_TRUE(flusher.joinable());
+  flusher.join();
+  ASSERT_TRUE(ce::DeleteFile(kRegistryFile));
+  EXPECT_TRUE(ce::RunFor(SettingsStore::kSaveDelayMs));
+  EXPECT_NE(ReadFileBytes(kRegistryFile).find(Bytes(u"\"B\"=dword:00000002")), std::string::npos)
+      << "the setting written during the flush was never saved";
+  EXPECT_FALSE(store.IsSavePending());
 }
 
 TEST_F(SettingsStoreTest, FactoryFileWhenTheFileIsMissingOrTooShort) {

@@ -3,8 +3,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -107,6 +109,64 @@ TEST(WorkerThread, StopAndPauseOfAThreadNeverStartedDoNothing) {
   EXPECT_EQ(body.stopRequests, 0);
   EXPECT_EQ(body.pauseRequests, 0);
   EXPECT_EQ(body.exits, 0);
+}
+
+// Two threads stop the worker at once: it is asked to stop once, its handles are closed once, and
+// neither Stop returns before the worker has ended.
+TEST(WorkerThread, TwoStopsAtOnceStopTheWorkerOnceAndBothWaitForIt) {
+  struct StopHoldingBody : CountingBody {
+    void OnStopRequest() override {
+      CountingBody::OnStopRequest();
+      // A second stopper that got past the running check arrives here meanwhile; the wait's
+      // length only bounds the test when none does.
+      std::unique_lock<std::mutex> lock(mutex);
+      ++inStop;
+      arrived.notify_all();
+      arrived.wait_for(lock, std::chrono::milliseconds(200), [&] { return inStop >= 2; });
+    }
+    std::mutex mutex;
+    std::condition_variable arrived;
+    int inStop = 0;
+  } body;
+  Thread thread(&body);
+  thread.Start();
+  ASSERT_TRUE(WaitUntil([&] { return body.steps > 0; }));
+  std::atomic<int> endedBeforeReturn{0};
+  const auto stop = [&] {
+    thread.Stop();
+    if (body.exits == 1) ++endedBeforeReturn;
+  };
+  std::thread first(stop), second(stop);
+  first.join();
+  second.join();
+  EXPECT_EQ(body.stopRequests, 1);
+  EXPECT_EQ(body.exits, 1);
+  EXPECT_EQ(endedBeforeReturn, 2);
+  EXPECT_FALSE(thread.IsRunning());
+  thread.Start();
+  ASSERT_TRUE(WaitUntil([&] { return body.starts == 2; }));
+  thread.Stop();
+  EXPECT_EQ(body.exits, 2);
+}
+
+// A step that stops its own thread cannot wait for the thread to end: the worker ends after that
+// step, and the next Stop from another thread (at the latest the destructor's) joins it.
+TEST(WorkerThread, AStopFromTheWorkersOwnStepEndsItAfterTheStep) {
+  CountingBody body;
+  body.step = [](Thread* self) { self->Stop(); };
+  Thread thread(&body);
+  thread.Start();
+  ASSERT_TRUE(WaitUntil([&] { return body.exits == 1; }));
+  EXPECT_EQ(body.steps, 1);
+  EXPECT_EQ(body.stopRequests, 1);
+  EXPECT_FALSE(thread.IsRunning());
+  thread.Stop();
+  EXPECT_EQ(body.stopRequests, 1) << "already asked to stop";
+  body.step = nullptr;
+  thread.Start();
+  ASSERT_TRUE(WaitUntil([&] { return body.starts == 2; }));
+  thread.Stop();
+  EXPECT_EQ(body.exits, 2);
 }
 
 TEST(WorkerThread, WakeCutsALongWaitShortWithoutTimePassing) {

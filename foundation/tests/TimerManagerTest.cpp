@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -213,6 +215,50 @@ TEST_F(TimerManagerTest, RemoveFromAnotherThreadWaitsForTheRunningCallback) {
     ce::CloseHandle(entered);
     ce::CloseHandle(release);
   }
+}
+
+// A timer callback that runs a message loop lets another timer fire inside it: when that inner
+// callback ends, the outer one still runs, and a removal from another thread still waits for it.
+TEST_F(TimerManagerTest, RemoveWaitsForACallbackInWhichAnotherTimerFired) {
+  RecordingTimer inner(100, false, start_);
+  RecordingTimer outer(250, false, start_);
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool innerEnded = false;
+  bool removeReturned = false;
+  bool outerEnded = false;
+  outer.onFire = [&](RecordingTimer*) {
+    ASSERT_TRUE(manager_->Add(&inner));
+    // The nested loop: the inner timer fires within this callback.
+    EXPECT_TRUE(ce::RunFor(100));
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      innerEnded = true;
+      changed.notify_all();
+      // A removal that does not wait returns now; one that waits cannot before this call ends,
+      // so this wait ends on its own (its length only bounds how long the test takes).
+      changed.wait_for(lock, std::chrono::milliseconds(200), [&] { return removeReturned; });
+      outerEnded = true;
+    }
+  };
+  ASSERT_TRUE(manager_->Add(&outer));
+  bool endedBeforeRemoveReturned = false;
+  std::thread remover([&] {
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      changed.wait(lock, [&] { return innerEnded; });
+    }
+    manager_->Remove(&outer);
+    std::lock_guard<std::mutex> lock(mutex);
+    endedBeforeRemoveReturned = outerEnded;
+    removeReturned = true;
+    changed.notify_all();
+  });
+  EXPECT_TRUE(ce::RunFor(250));
+  remover.join();
+  EXPECT_EQ(inner.fired.size(), 1u);
+  EXPECT_EQ(outer.fired.size(), 1u);
+  EXPECT_TRUE(endedBeforeRemoveReturned) << "Remove returned while the outer callback still ran";
 }
 
 TEST_F(TimerManagerTest, AddFromAWorkerThreadFiresOnTheUserInterfaceThread) {

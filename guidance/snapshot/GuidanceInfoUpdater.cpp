@@ -432,13 +432,14 @@ void GuidanceInfoUpdater::Update(const PositionSample& sample) {
   }
   updateHold.Release();
 
-  // A repeat asked for while the rules run is left for the next update.
-  const bool repeatSeen = tracker != nullptr && tracker->IsRepeatRequested();
+  // The rules see the request taken here and no other: one that arrives while they run stands
+  // for the next update, and the one taken is not seen again.
+  if (tracker != nullptr) tracker->TakeRepeat();
   for (const auto& rule : rules) rule->Execute(info, pass.sample);
+  if (tracker != nullptr) tracker->EndRepeat();
 
   snapshotHold.Release();
   info->EndUpdate();
-  if (repeatSeen) tracker->ClearRepeat();
 }
 
 void GuidanceInfoUpdater::ReadLegRecords(Pass& pass) {
@@ -982,9 +983,7 @@ void GuidanceInfoUpdater::WriteOffRoute(Pass& pass) {
   } else if (route != nullptr) {
     PutPosition(*info, info->currentSegmentIndex, route->GetPosition().currentSegment, &c.currentSegmentIndexChanged);
     info->SetDisplayNames(route->GetCurrentNameRecord());
-    info->SetDisplayNamesNext(route->GetNextManoeuvreNameRecord());
     info->SetTypedNames(route->GetCurrentSegmentData());
-    info->SetTypedNamesNext(route->GetNextManoeuvreSegmentData());
     int deviation = route->GetCurrentHeading() - pass.sample.heading;
     if (deviation < 0) deviation += 360;
     Put(info->headingDeviation, deviation, c.headingDeviationChanged);
@@ -994,6 +993,15 @@ void GuidanceInfoUpdater::WriteOffRoute(Pass& pass) {
     Put(info->headingDeviation, 0, c.headingDeviationChanged);
     info->currentFlag1000 = 0;
   }
+  // Off the route there is no manoeuvre ahead: the follower has set the route's next one back to
+  // its first segment, whose road is where the route begins, not where the car is going. What the
+  // last update on the route named after its manoeuvre is past too.
+  info->SetDisplayNamesNext(nullptr);
+  info->SetTypedNamesNext(nullptr);
+  info->SetNextStreetText(nullptr);
+  info->SetNextDirectionText(nullptr);
+  info->SetNextExtraText(nullptr);
+  info->nextExtraValue = 0;
   SideReset();
   {
     RouteLockGap gap(*this);

@@ -41,7 +41,7 @@ class RecordingRule : public GuidanceRule {
   RecordingRule(std::vector<int>* log, int id, AnnouncementTracker* tracker) : log_(log), id_(id), tracker_(tracker) {}
   int Execute(GuidanceInfo* info, const PositionSample&) override {
     log_->push_back(id_);
-    sawRepeat = tracker_ != nullptr && tracker_->IsRepeatRequested();
+    sawRepeat = tracker_ != nullptr && tracker_->IsRepeating();
     sawLockDepth = info->GetUpdateDepth();
     return 1;
   }
@@ -471,10 +471,23 @@ TEST_F(GuidanceInfoUpdaterTest, OffTheRouteAddsTheWayBackToTheRoute) {
 TEST_F(GuidanceInfoUpdaterTest, OffTheRouteTheRoadNamedIsTheFollowedRoutes) {
   route.signs = {GuidanceTextItem("B96\\FRIEDRICH-ENGELS-RING", 3)};
   route.names = {GuidanceNameItem{"FRIEDRICH-ENGELS-RING", 3, "", 0}};
+  route.nextSigns = {GuidanceTextItem("DEMMINER STRASSE", 3)};
+  route.nextNames = {GuidanceNameItem{"DEMMINER STRASSE", 3, "", 0}};
+  route.nextStreet = "Demminer Strasse";
+  follower.state = 1;
+  updater.Update(Sample(1000, 2000));
+  ASSERT_STREQ(info.GetNextRoadName(), "DEMMINER STRASSE");
+  ASSERT_STREQ(info.nextStreetName, "Demminer Strasse");
+  // Off the route the follower sets the route's next manoeuvre back to its first segment, whose
+  // road (here still the fake's) is where the route begins: no manoeuvre is ahead, and no road
+  // after one is named.
   follower.state = 2;
   follower.distanceFromRoute = 60;
   updater.Update(Sample(1000, 2000));
   ASSERT_STREQ(info.GetCurrentRoadName(), "B96\\FRIEDRICH-ENGELS-RING");
+  EXPECT_EQ(info.GetNextRoadName(), nullptr);
+  EXPECT_TRUE(info.typedNamesNext.empty());
+  EXPECT_STREQ(info.nextStreetName, "");
 
   otherRoute.values.routeId = 12;
   otherRoute.position.currentSegment = 0;
@@ -704,6 +717,50 @@ TEST_F(GuidanceInfoUpdaterTest, RulesRunInOrderInsideTheUpdateAndTheRepeatReques
   EXPECT_FALSE(tracker.IsRepeatRequested()) << "cleared even though no rule used it";
   EXPECT_EQ(updateLock.holds, 0);
   EXPECT_EQ(updateLock.taken, 1);
+}
+
+// Asks for a repeat while the rules run, as the user-interface thread may, in the update given.
+class RepeatAskingRule : public GuidanceRule {
+ public:
+  RepeatAskingRule(AnnouncementTracker* tracker, int askAt) : tracker_(tracker), askAt_(askAt) {}
+  int Execute(GuidanceInfo*, const PositionSample&) override {
+    if (++updates_ == askAt_) tracker_->RequestRepeat();
+    return 1;
+  }
+
+ private:
+  AnnouncementTracker* tracker_;
+  int askAt_;
+  int updates_ = 0;
+};
+
+// The rule that spoke last: counts the updates that ask it to speak again.
+class RepeatedRule : public GuidanceRule {
+ public:
+  explicit RepeatedRule(AnnouncementTracker* tracker) : tracker_(tracker) {}
+  int Execute(GuidanceInfo*, const PositionSample&) override {
+    if (tracker_->IsRepeatFor(this)) ++repeats;
+    return 1;
+  }
+  int repeats = 0;
+
+ private:
+  AnnouncementTracker* tracker_;
+};
+
+TEST_F(GuidanceInfoUpdaterTest, ARepeatAskedForWhileTheRulesRunIsSaidOnceInTheNextUpdate) {
+  auto* asking = new RepeatAskingRule(&tracker, 2);
+  auto* repeated = new RepeatedRule(&tracker);
+  updater.AddRule(asking);
+  updater.AddRule(repeated);
+  tracker.Record(repeated);
+  updater.Update(Sample(1000, 2000));
+  updater.Update(Sample(1000, 2000));
+  EXPECT_EQ(repeated->repeats, 0) << "asked for after the update took the requests";
+  EXPECT_TRUE(tracker.IsRepeatRequested()) << "left standing for the next update";
+  for (int i = 0; i < 3; ++i) updater.Update(Sample(1000, 2000));
+  EXPECT_EQ(repeated->repeats, 1) << "one request, one repeat";
+  EXPECT_FALSE(tracker.IsRepeatRequested());
 }
 
 TEST_F(GuidanceInfoUpdaterTest, SyncWaitsForTheUpdateLock) {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "engine/PositionSample.h"
 #include "guidance/GuidanceInfo.h"
@@ -157,13 +158,29 @@ TEST_F(NoticeRulesTest, SpeedWarningSettingsChangeWhileTheRuleRuns) {
       rule.SetToleranceUnit(i % 3 == 0 ? 2 : 0);
     }
   });
-  int warnings = 0;
-  for (int i = 0; i < 2000; ++i) warnings += Run({&rule}) ? 1 : 0;
+  // Whatever the settings were at each update, a flagged update posted the rule's own warning.
+  int strayNotices = 0;
+  for (int i = 0; i < 2000; ++i) {
+    if (Run({&rule}) && (info.GetNotice() != &rule.GetNoticeRecord() || info.GetNotice()->GetType() != 17)) {
+      ++strayNotices;
+    }
+  }
   stop.store(true);
   ui.join();
-  EXPECT_GE(warnings, 0);
-  rule.SetEnabled(true);
+  EXPECT_EQ(strayNotices, 0);
+  // The settings the user-interface thread wrote last hold, and the rule goes on as if they had
+  // always been set: enabling again restarts the repeat, which warns at once and then every 50
+  // updates.
+  rule.SetEnabled(false);
+  rule.SetTolerance(0);
+  rule.SetToleranceUnit(0);
+  EXPECT_EQ(rule.SetEnabled(true), 0);
   EXPECT_EQ(rule.SetEnabled(true), 1);
+  std::vector<int> warned;
+  for (int update = 1; update <= 101; ++update) {
+    if (Run({&rule})) warned.push_back(update);
+  }
+  EXPECT_EQ(warned, (std::vector<int>{1, 51, 101}));
 }
 
 TEST_F(NoticeRulesTest, TrafficNoticeLastsOneUpdate) {

@@ -338,6 +338,13 @@ TEST_F(TurnByTurnViewTest, TheAutohideRules) {
   SnapshotValues follow = TurnByTurnViewOnRoute(300);
   follow.manoeuvreExit = 8;
   follow.manoeuvreArms = 257;
+  follow.manoeuvreDistanceValid = 0;
+  follow.nextStreetName = "Marktplatz";
+  // A turn still far away shows the straight-on picture with its distance, and names its road as
+  // its first announcement does.
+  SnapshotValues farTurn = follow;
+  farTurn.manoeuvreDistance = 590;
+  farTurn.manoeuvreDistanceValid = 1;
   struct Row {
     const char* name;
     SnapshotValues values;
@@ -349,6 +356,7 @@ TEST_F(TurnByTurnViewTest, TheAutohideRules) {
       {"a turn ahead", turn, false, true, false, false, true, false},
       {"turning back", turnBack, false, false, false, false, true, false},
       {"following the road", follow, true, false, true, true, false, true},
+      {"a far turn", farTurn, true, false, true, true, true, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -363,6 +371,10 @@ TEST_F(TurnByTurnViewTest, TheAutohideRules) {
     EXPECT_EQ(Shown(55), row.arrival);
     EXPECT_EQ(Shown(71), row.arrival);
   }
+  Show(follow);
+  EXPECT_EQ(Text(50), "") << "the road going on names no next road";
+  Show(farTurn);
+  EXPECT_EQ(Text(50), "Marktplatz");
   Show(offRoute);
   EXPECT_EQ(State(48), 3) << "off the route the indicator shows no direction";
 }

@@ -277,6 +277,23 @@ TEST_F(MapViewAreaTest, GuidanceTextsOnAndOffTheRoute) {
   EXPECT_FALSE(Visible(51));
   EXPECT_TRUE(Visible(52));
 
+  // A turn still far away shows the straight-on picture with its distance: its road is named, as
+  // its first announcement names it. The road going on, without a distance, names none.
+  SnapshotValues far = MapViewAreaOnRoute();
+  far.manoeuvreDistance = 590;
+  far.manoeuvreFamily = 1;
+  far.manoeuvreExit = 8;
+  far.manoeuvreArms = 257;
+  Write(far);
+  EXPECT_EQ(Text(44), "600 m");
+  EXPECT_EQ(Text(50), "Neustrelitzer Strasse");
+  EXPECT_EQ(Text(56), "Neustrelitzer Strasse");
+  SnapshotValues goesOn = far;
+  goesOn.manoeuvreDistanceValid = 0;
+  Write(goesOn);
+  EXPECT_EQ(Text(50), "");
+  EXPECT_EQ(Text(56), "Friedrichstrasse") << "the strip names the road the car is on";
+
   SnapshotValues off = MapViewAreaOnRoute();
   off.guidanceRunning = 0;
   off.targetDistance = 9974;

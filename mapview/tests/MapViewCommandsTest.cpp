@@ -58,8 +58,10 @@ class CommandsTestNavigation : public MapCommandsNavigation {
  public:
   void ClearViewHistory() override { ++cleared; }
   void GoBackOneView() override { ++back; }
+  void StartTrafficListAtTop() override { ++listAtTop; }
   int cleared = 0;
   int back = 0;
+  int listAtTop = 0;
 };
 
 // Records what the commands ask of the destination input.
@@ -109,6 +111,15 @@ class CommandsTestDestination : public DestinationController, public MapCommands
   ActionTarget* GetActionTarget() override { return nullptr; }
   void ReadExternalDestination() override {}
   int simulationOff = 0;
+};
+
+// A traffic receiver that reports reception.
+class CommandsTestTmc : public TmcComponent {
+ public:
+  CommandsTestTmc() { SetTrafficAvailable(true); }
+  bool Create(AppCore&) override { return true; }
+  bool Start(AppCore&) override { return true; }
+  void Destroy(AppCore&) override {}
 };
 
 // The start-up sequence of the settings controller as "positioning" continues it.
@@ -304,6 +315,21 @@ TEST_F(MapViewCommandsTest, DestWithoutADestinationKeepsTheViewAndTrafficCommand
     EXPECT_EQ(Current(), map_.get());
     EXPECT_TRUE(commands_.GetHistory().empty());
   }
+  EXPECT_EQ(navigation_.listAtTop, 0);
+}
+
+// With a receiver the overview opens the navigation unit's traffic list from its top, after the
+// list open before kept its selection: never at a selection left from an earlier visit.
+TEST_F(MapViewCommandsTest, TheTrafficOverviewOpensTheListFromItsTop) {
+  CommandsTestTmc tmc;
+  MapViewCommands::Parts parts = commands_.GetParts();
+  parts.tmc = &tmc;
+  commands_.SetParts(parts);
+  EXPECT_TRUE(Run("tmcoverview"));
+  EXPECT_EQ(navigation_.listAtTop, 1);
+  ASSERT_EQ(Current(), &navigationUnit_);
+  EXPECT_EQ(navigationUnit_.GetMenuType(), 6);
+  EXPECT_EQ(navigationUnit_.GetAreaType(), 6);
 }
 
 TEST_F(MapViewCommandsTest, TheTapSquareIs38PixelsAroundTheTap) {

@@ -21,7 +21,7 @@
 #include "mapview/MapViewState.h"
 #include "platform/MessageLoop.h"
 #include "platform/Threads.h"
-#include "render/DetailLevelTable.h"
+#include "render/BitSet.h"
 #include "search/SearchServiceHolder.h"
 #include "skin/NStateIcon.h"
 #include "skin/SkinNode.h"
@@ -334,7 +334,10 @@ TEST_F(MapViewControllerTest, ZoomStepsGoToTheNextStepAndEndTheAutozoomButKeepTr
     EXPECT_EQ(view.scale, c.to);
     if (c.to != c.from) {
       EXPECT_EQ(view.resolution, MetresToMapUnits(c.to, kY));
-      EXPECT_TRUE(view.detailLayers == DetailLevelTable().Lookup(c.to));
+      // Up to 5 m/px every layer from 0 to 22; from 200 m/px on only 0, 1 and 7 to 22.
+      BitSet layers;
+      for (int layer = 0; layer <= 22; ++layer) layers.Set(layer, c.to <= 5 || layer < 2 || layer > 6);
+      EXPECT_EQ(view.detailLayers, layers);
     }
   }
 

@@ -1,7 +1,8 @@
 // The POI category file read over a small skin on a private device: what each element gives a
 // type, the version and section rules, the search trees and their paths, the code ranges a
 // category collects and their merging, look-ups by code, and files that nest, break off or
-// carry oversized numbers. Engine threads look types up while the host empties and reloads.
+// carry oversized numbers or ask for more memory than the device has. Engine threads look types up
+// while the host empties and reloads.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,8 @@
 #include "mapview/IconRegistryImpl.h"
 #include "mapview/PoiCategoryFileHandler.h"
 #include "mapview/PoiLayerManager.h"
+#include "platform/DebugOutput.h"
+#include "support/DeviceMemory.h"
 #include "support/SkinOnDevice.h"
 
 namespace {
@@ -351,6 +354,104 @@ TEST_F(PoiLayerManagerTest, ACategoryCollectsTheRangesOfItsTypesOrElseOfItsChild
   }
 }
 
+// The lines of the log that refuse something for want of memory.
+int MemoryRefusals(const ce::DebugOutputCapture& log) {
+  int lines = 0;
+  for (const std::u16string& text : log.Texts(ce::DebugOutputCapture::kDebugger)) {
+    lines += text.find(u"more memory than the device has") != std::u16string::npos;
+  }
+  return lines;
+}
+
+TEST_F(PoiLayerManagerTest, ATypeNamedManyTimesIsCollectedOnce) {
+  // Type 1 holds 200 codes apart from each other; a category names it 5000 times, or has 5000
+  // children that name it. Taken once a mention, its codes would fill a list of a million ranges
+  // (16 MB), more than a device with blocks of at most 256 KB has; taken once, 200 ranges.
+  std::string codes;
+  for (int i = 0; i < 200; ++i) codes += "<code agent=\"ZAM\">" + std::to_string(2 * i) + "</code>";
+  std::string mentions, children;
+  for (int i = 0; i < 5000; ++i) {
+    mentions += R"(<type id="1"/>)";
+    children += R"(<category id="7"><type id="1"/></category>)";
+  }
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> expected;
+  for (std::uint32_t i = 0; i < 200; ++i) expected.emplace_back(Code(0, 2 * i), Code(0, 2 * i));
+  auto file = [&codes](const std::string& category) {
+    return std::string(kHeader) + R"(<types><type id="1">)" + codes + R"(</type><type id="2"/></types>)" +
+           R"(<search type="name"><category id="3">)" + category + "</category></search>" + kFooter;
+  };
+  const std::pair<const char*, std::string> shapes[] = {
+      {"one category names it again and again", file(mentions)},
+      {"its children name it once each", file(children)},
+  };
+  for (const auto& [what, text] : shapes) {
+    SCOPED_TRACE(what);
+    ce::DebugOutputCapture log;
+    DeviceMemoryLimit device(256 << 10);
+    Load(text);
+    PoiCategoryNode* node = Tree().FindByPath(Path({1, 0}));
+    ASSERT_NE(node, nullptr);
+    PoiTypeRangeList list;
+    node->CollectTypeRanges(list);
+    EXPECT_EQ(SpansOf(list), expected);
+    EXPECT_EQ(DeviceMemoryLimit::Refused(), 0);
+    EXPECT_EQ(MemoryRefusals(log), 0);
+  }
+}
+
+TEST_F(PoiLayerManagerTest, WhatNeedsMoreMemoryThanTheDeviceHasIsRefusedAndWhatCameBeforeStays) {
+  // Type 2's 1700 map codes are 8500 keys with their copies: their list asks for a block of
+  // 128 KB, twice what the device gives.
+  std::string many;
+  for (int i = 0; i < 1700; ++i) many += "<code agent=\"PSF\">" + std::to_string(3 * i) + "</code>";
+  const std::string file = std::string(kHeader) +
+                           R"(<categories><category id="30" name="4"/></categories>)"
+                           R"(<search type="name"><category id="30"><type id="1"/></category></search>)"
+                           R"(<types><type id="1"><code agent="ZAM">5</code></type><type id="2">)" +
+                           many + R"(</type><type id="3"/></types><search type="proximity"><category id="40"/></search>)" +
+                           kFooter;
+  {
+    ce::DebugOutputCapture log;
+    {
+      DeviceMemoryLimit device(64 << 10);
+      Load(file);
+      EXPECT_GT(DeviceMemoryLimit::Refused(), 0);
+    }
+    EXPECT_EQ(MemoryRefusals(log), 1) << "the log names the refusal once";
+    // The device goes on with what came before: the item, the name search and type 1.
+    EXPECT_EQ(Types().GetCount(), 1);
+    EXPECT_EQ(Types().FindById(2), nullptr);
+    ASSERT_NE(Tree().FindCategoryItem(30), nullptr);
+    EXPECT_EQ(Tree().FindCategory(PoiCategoryTree::kProximitySearch), nullptr);
+    PoiCategoryNode* named = Tree().FindByPath(Path({1, 0}));
+    ASSERT_NE(named, nullptr);
+    PoiTypeRangeList list;
+    named->CollectTypeRanges(list);
+    EXPECT_EQ(SpansOf(list), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{Code(0, 5), Code(0, 5)}}));
+  }
+  {
+    // With the memory the same file is read whole; a search of type 2's category then collects
+    // 8500 ranges, which a device of 64 KB blocks cannot hold: the search gets none, and the log
+    // says why.
+    ce::DebugOutputCapture log;
+    Load(file);
+    EXPECT_EQ(Types().GetCount(), 3);
+    ASSERT_NE(Tree().FindCategory(PoiCategoryTree::kProximitySearch), nullptr);
+    PoiCategoryNode* node = Tree().FindByPath(Path({1, 0}));
+    ASSERT_NE(node, nullptr);
+    node->AddTypeId(2);
+    PoiTypeRangeList list;
+    {
+      DeviceMemoryLimit device(64 << 10);
+      node->CollectTypeRanges(list);
+    }
+    EXPECT_EQ(list.GetSize(), 0);
+    EXPECT_EQ(MemoryRefusals(log), 1);
+    node->CollectTypeRanges(list);
+    EXPECT_EQ(list.GetSize(), 5 * 1700 + 1);
+  }
+}
+
 TEST(PoiTypeRangeListTest, MergeJoinsTouchingRangesOnly) {
   using Spans = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
   struct MergeCase {
@@ -389,8 +490,9 @@ TEST(PoiTypeRangeListTest, MergeJoinsTouchingRangesOnly) {
 TEST(PoiTypeRangeListTest, MergeOfRandomListsFollowsThePairByPairRule) {
   // Codes close together, so that ranges touch and chain often; some at the top of the code space;
   // in every fourth list now and then one whose codes are the wrong way round or that carries an
-  // extra word. Ranges the wrong way round stay as they are, in their order; the others merge as
-  // the pairwise rule merges them without those.
+  // extra word (which Merge hands to the pairwise scan). Both paths keep one rule: ranges the wrong
+  // way round stay as they are, in their order, and the others merge as the pairwise rule merges
+  // them without those.
   std::mt19937 random(217);
   for (int round = 0; round < 2000; ++round) {
     const bool odd = round % 4 == 0;
@@ -402,23 +504,25 @@ TEST(PoiTypeRangeListTest, MergeOfRandomListsFollowsThePairByPairRule) {
       range = odd && random() % 30 == 0 ? PoiTypeRange::Of(upper + 2, lower) : PoiTypeRange::Of(lower, upper);
       if (odd && random() % 30 == 0) range.upper |= std::uint64_t{1} << 32;
     }
-    const bool extraWord = std::any_of(in.begin(), in.end(), [](const PoiTypeRange& r) { return r.upper >> 32 != 0; });
     auto wrongWay = [](const PoiTypeRange& r) { return r.LowerCode() > r.UpperCode(); };
-    PoiTypeRangeList list, pairByPair;
+    PoiTypeRangeList list, whole, ordered;
     std::vector<PoiTypeRange> empty;
     for (const PoiTypeRange& range : in) {
       list.Add(range);
-      if (extraWord || !wrongWay(range)) {
-        pairByPair.Add(range);
+      whole.Add(range);
+      if (!wrongWay(range)) {
+        ordered.Add(range);
       } else {
         empty.push_back(range);
       }
     }
     list.Merge();
-    pairByPair.MergePairByPair();
+    whole.MergePairByPair();
+    ordered.MergePairByPair();
+    ASSERT_EQ(list.Ranges(), whole.Ranges()) << "round " << round;
     std::vector<PoiTypeRange> merged, stayed;
-    for (const PoiTypeRange& range : list.Ranges()) (extraWord || !wrongWay(range) ? merged : stayed).push_back(range);
-    ASSERT_EQ(merged, pairByPair.Ranges()) << "round " << round;
+    for (const PoiTypeRange& range : list.Ranges()) (wrongWay(range) ? stayed : merged).push_back(range);
+    ASSERT_EQ(merged, ordered.Ranges()) << "round " << round;
     ASSERT_EQ(stayed, empty) << "round " << round;
   }
 }

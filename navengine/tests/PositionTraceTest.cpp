@@ -161,6 +161,25 @@ TEST_F(PositionTraceTest, TheFileIsWrittenAndReadBack) {
   EXPECT_EQ(h->trace.SlotBack(0).distance, 490);
 }
 
+// A run that ends before its first position (no fix in a garage, a start and a quick stop) never
+// read the stored trace: the trace of the run before is kept for the next one, byte for byte.
+TEST_F(PositionTraceTest, ARunWithoutAPositionKeepsTheStoredTrace) {
+  { Drive(*MakeHandler(), 0, 50, 10); }
+  const std::vector<std::uint8_t> stored = File();
+  ASSERT_EQ(stored.size(), PositionTrace::kFileSize);
+  ASSERT_EQ(storage.writes, 1);
+  {
+    auto h = MakeHandler();
+    h->Shutdown();
+  }
+  EXPECT_EQ(storage.writes, 1) << "nothing written";
+  EXPECT_EQ(File(), stored);
+  // The next run with a position goes on with it.
+  auto h = MakeHandler();
+  h->OnPosition(At(460));
+  EXPECT_EQ(h->trace.count, 10) << h->trace;
+}
+
 TEST_F(PositionTraceTest, RebaseStartsAtTheOldestStoredPoint) {
   // 64 points: the newest is in the ring's last slot, the oldest (in slot 0) at 1600 m.
   {

@@ -15,6 +15,12 @@ class MapCommandsNavigationAdapter : public MapCommandsNavigation {
   void GoBackOneView() override {
     if (menu_ != nullptr) menu_->SwitchView(22, false);
   }
+  void StartTrafficListAtTop() override {
+    if (menu_ == nullptr) return;
+    menu_->StoreTrafficListSelection();
+    menu_->SetTrafficListSelection(0);
+    menu_->SetTrafficListTop(0);
+  }
 
  private:
   NavigationMenu* menu_;

@@ -61,6 +61,8 @@ void FillEverything(RenderScratchBuffers& set) {
   for (LabelTable* table : {&texts.numberLabels, &texts.nameLabels, &texts.symbolLabels, &texts.itemLabels}) {
     ASSERT_EQ(table->Add(NameRecord("Text").data()), 0);
   }
+  set.placement.shields.emplace_back();
+  set.placement.roadNames.emplace_back();
   for (int g = 0; g < RenderScratchBuffers::kGroupCount; ++g) {
     set.Group(g).area = IntRect(0, 10, 10, 0);
     set.Group(g).lowerZoom = 1;
@@ -76,7 +78,9 @@ std::vector<std::uint32_t> Counts(RenderScratchBuffers& set) {
           texts.nameLabels.GetCount(), out.routeRuns.GetCount(),    out.routePoints.GetCount(),
           out.areas.GetCount(),       out.areaPoints.GetCount(),    texts.symbolLabels.GetCount(),
           out.areaItems.GetCount(),   out.items.GetCount(),         texts.itemLabels.GetCount(),
-          out.trafficItems.GetCount()};
+          out.trafficItems.GetCount(),
+          static_cast<std::uint32_t>(set.placement.shields.size()),
+          static_cast<std::uint32_t>(set.placement.roadNames.size())};
 }
 
 }  // namespace
@@ -147,16 +151,18 @@ TEST(RenderScratchBuffersTest, ZeroPixelAreaMakesNoPools) {
 
 TEST(RenderScratchBuffersTest, ClearGroupEmptiesItsOwnListsOnly) {
   // Counts in the order of Counts(): road records, road points, list A, list B, route runs, route
-  // points, area records, area points, list C, area item boxes, item boxes, list D, traffic.
+  // points, area records, area points, list C, area item boxes, item boxes, list D, traffic, then
+  // the placed shields (their texts are in list A: they go with the road data) and road names
+  // (placed anew each frame from the candidates, kept between frames).
   struct Case {
     int group;
     std::vector<std::uint32_t> counts;
   };
   const Case cases[] = {
-      {0, {0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1}}, {1, {1, 2, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1, 1}},
-      {2, {1, 2, 1, 1, 1, 1, 0, 0, 0, 0, 1, 1, 1}}, {3, {1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 1}},
-      {4, {1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0}}, {5, {1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
-      {-1, {1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+      {0, {0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1}}, {1, {1, 2, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+      {2, {1, 2, 1, 1, 1, 1, 0, 0, 0, 0, 1, 1, 1, 1, 1}}, {3, {1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 1, 1, 1}},
+      {4, {1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1}}, {5, {1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+      {-1, {1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.group);

@@ -124,7 +124,9 @@ class RouteCalcPhaseDriver : public RoutingBlockWaiter {
   TraceLinkEntry* WalkEntryFor(FoundBlock& found, std::uint32_t link);
   // WalkEntryFor when the block's place is not known yet or the entry is missing.
   TraceLinkEntry* NewWalkEntry(FoundBlock& found, std::uint32_t link);
-  // Remaining values along the finished stretch; false (status 8) without a first entry.
+  // Writes the remaining length and time into every entry of the finished stretch, from its first
+  // entry to the last walked one (each entry unreachable when the chain reaches no target), and
+  // forgets the stretch. Without a first entry there is nothing to write. Always true.
   bool Distribute();
   // Under a WalkScope: begins the next stretch; false when none is left.
   bool NextStretch();

@@ -211,12 +211,15 @@ void RoutePointResolver::Deliver(const Outcome& outcome) {
   if (outcome.listener != nullptr) outcome.listener->OnResolution(outcome.event, outcome.value);
 }
 
-void RoutePointResolver::OnDataReady(std::uintptr_t /*requestId*/, std::uintptr_t /*userValue*/,
+void RoutePointResolver::OnDataReady(std::uintptr_t requestId, std::uintptr_t /*userValue*/,
                                      std::uintptr_t /*secondValue*/) {
   Outcome outcome;
   {
     ScopedLock guard(stepLock_.get());
-    switch (state_) {
+    // The late answer of a cancelled request may come after the next resolution began: only the
+    // request the resolver waits for moves it on.
+    const int state = static_cast<int>(requestId) == requestId_ ? state_.load() : kIdle;
+    switch (state) {
       case kBlockSearch:
         if (blockFound_ != 0) {
           RequestNearestLink(&outcome);
@@ -470,8 +473,6 @@ void RoutePointResolver::OnPositionSample(const PositionSample* sample) {
 void RoutePointResolver::Cancel() {
   ScopedLock guard(stepLock_.get());
   DropOutput();
-  MapDataServer::FreeResultArray(nearest_);
-  MapDataServer::FreeElementLists(shape_);
   StopSearch();
   if (state_ == kInputJob) {
     ScopedLock queue(queueLock_.get());
@@ -484,7 +485,14 @@ void RoutePointResolver::Cancel() {
     ScopedLock position(positionLock_.get());
     nearbyPending_ = false;
   }
+  // The server's worker writes a pending request's answer into the nearest-link and shape holders
+  // under the server's request lock, and a request it has begun cannot be cancelled. CancelAll
+  // takes that lock: once it returns no request writes into them any more, and they may go. A
+  // request that finished meanwhile only has its callback left, which is not taken for the next
+  // resolution's (OnDataReady).
   server_.CancelAll();
+  MapDataServer::FreeResultArray(nearest_);
+  MapDataServer::FreeElementLists(shape_);
   state_ = kIdle;
 }
 

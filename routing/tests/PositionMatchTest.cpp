@@ -175,9 +175,10 @@ TEST(PositionMatchTest, FullMatchReachesThreeHundredMetres) {
   EXPECT_FALSE(r.route.MatchPosition(Sample(500, 300, 90), &matched, &distance));
   EXPECT_EQ(distance, 0);
   EXPECT_EQ(matched, Pt(500, 300)) << matched;
-  EXPECT_EQ(r.route.position.currentSegment, 0);
-  EXPECT_EQ(r.route.position.shapeIndex, 0);
-  EXPECT_EQ(r.route.position.currentSection, 0);
+  // Placed nowhere, the car stays where it was on the route, not at the route's beginning.
+  EXPECT_EQ(r.route.position.currentSegment, 1);
+  EXPECT_EQ(r.route.position.shapeIndex, 3);
+  EXPECT_EQ(r.route.position.currentSection, 1);
   EXPECT_EQ(r.route.position.candidateUsed, 0);
 }
 
@@ -213,9 +214,9 @@ TEST(PositionMatchTest, FullMatchFallsBackToTheNearestSectionCentres) {
   EXPECT_EQ(matched, Pt(1500, 0)) << matched;
   EXPECT_EQ(distance, 0);
   EXPECT_EQ(r.route.GetSectionAt(0)->searched, 0);
-  // Beside the road is not on it.
+  // Beside the road is not on it: the car stays where it was placed last.
   EXPECT_FALSE(r.route.MatchPosition(Sample(1500, 5, 90), &matched, &distance));
-  EXPECT_EQ(r.route.position.currentSegment, 0);
+  EXPECT_EQ(r.route.position.currentSegment, 1);
 }
 
 // --- The distance test ---

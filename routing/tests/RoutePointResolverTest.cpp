@@ -6,6 +6,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "engine/GeoMath.h"
@@ -192,6 +193,43 @@ TEST_F(RoutePointResolverTest, CancelDropsThePointsAndGoesIdle) {
   resolver.Cancel();
   EXPECT_TRUE(output.empty());
   EXPECT_EQ(resolver.GetState(), RoutePointResolver::kIdle);
+}
+
+// A new destination while the old one resolves: the cancel comes while the server's worker writes
+// the nearest link into the resolver's result list. The list may go only once the server has let
+// go of it (ThreadSanitizer reports the free racing the write otherwise).
+TEST_F(RoutePointResolverTest, ACancelWhileTheServerWritesTheNearestLinkWaitsForTheWrite) {
+  // Map data read in the background: the requests are carried on by the server's worker.
+  harness.h.files.SetBackgroundReads(true);
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool writing = false;
+  bool cancelling = false;
+  const std::thread::id testThread = std::this_thread::get_id();
+  resolver.GetMapDataServer().SetResultWriteHookForTest([&](int type) {
+    if (type != MapDataServer::kNearestRoad || std::this_thread::get_id() == testThread) return;
+    std::unique_lock<std::mutex> lock(mutex);
+    writing = true;
+    changed.notify_all();
+    // Held until the cancel is under way: it cannot run to its end before this write did.
+    changed.wait(lock, [&] { return cancelling; });
+  });
+  ASSERT_TRUE(resolver.Resolve(DestinationAt(200, 520), &output, &listener));
+  ASSERT_TRUE(harness.DriveUntil([&] {
+    std::lock_guard<std::mutex> guard(mutex);
+    return writing;
+  }));
+  {
+    std::lock_guard<std::mutex> guard(mutex);
+    cancelling = true;
+    changed.notify_all();
+  }
+  resolver.Cancel();
+  EXPECT_TRUE(output.empty());
+  EXPECT_EQ(resolver.GetState(), RoutePointResolver::kIdle);
+  // The answer that was being written arrives late and is dropped; the next resolution works.
+  EXPECT_TRUE(ResolveAt(200, 520));
+  EXPECT_EQ(listener.events, (std::vector<std::pair<int, int>>{{ResolutionListener::kResolved, 0}}));
 }
 
 TEST(NameCostTableTest, FirstRowAndColumnInTheStoredLayout) {

@@ -291,7 +291,8 @@ TEST_F(StartupSequenceTest, TheConfiguredFunctionUnitOpensOnceAndTheQuestionNeed
   String left;
   EXPECT_FALSE(store_->ReadString(String(u"CommonSettings"), String(u"StartupFunctionUnitName"), left, String()));
 
-  // The question: only with "HelpApp" naming a file that is there, and GettingStarted 0.
+  // The question, after the agreement of a first start: only with "HelpApp" naming a file that is
+  // there, and GettingStarted 0.
   std::ofstream(device_.HostFolder() + "/Skins/Viewer.exe") << "x";
   struct Case {
     const char* helpApp;
@@ -302,12 +303,37 @@ TEST_F(StartupSequenceTest, TheConfiguredFunctionUnitOpensOnceAndTheQuestionNeed
   for (const Case& c : cases) {
     SCOPED_TRACE(c.helpApp ? c.helpApp : "(none)");
     SettingSC& again = Make({true, false, true, "", c.helpApp});
-    Write(u"CommonSettings", u"AcceptedEula", 1);
+    Write(u"CommonSettings", u"AcceptedEula", 0);
     Write(u"Help", u"GettingStarted", c.seen);
     again.Start();
+    ASSERT_EQ(again.GetAreaType(), 34);
+    EXPECT_TRUE(again.OnAction("119", nullptr));
     EXPECT_EQ(again.GetAreaType(), c.asked ? 60 : 17);
   }
   skin_->UnregisterActionTarget("Probe");
+}
+
+// A device that is set up starts without start-up screens, the getting-started question too, so
+// that a declined question (which records nothing) is not asked again at every start, nor after the
+// restart of a language change.
+TEST_F(StartupSequenceTest, ADeclinedQuestionIsNotAskedAgainOnceTheDeviceIsSetUp) {
+  SettingSC& first = Make({true, false, true, "", "Viewer.exe"});
+  std::ofstream(device_.HostFolder() + "/Skins/Viewer.exe") << "x";
+  first.Start();
+  ASSERT_EQ(first.GetAreaType(), 34);
+  EXPECT_TRUE(first.OnAction("119", nullptr));
+  ASSERT_EQ(first.GetAreaType(), 60);
+  EXPECT_TRUE(first.OnAction("121", nullptr));
+  EXPECT_EQ(first.GetAreaType(), 17);
+  EXPECT_EQ(Read(u"Help", u"GettingStarted"), 0u) << "declining records nothing";
+  EXPECT_EQ(Read(u"CommonSettings", u"AcceptedEula"), 1u);
+
+  SettingSC& next = Make({true, false, true, "", "Viewer.exe"});
+  std::ofstream(device_.HostFolder() + "/Skins/Viewer.exe") << "x";
+  next.Start();
+  EXPECT_EQ(next.GetAreaType(), 17);
+  EXPECT_TRUE(next.IsStartupFinished());
+  EXPECT_EQ(Overlay(), 0);
 }
 
 TEST_F(StartupSequenceTest, TheFirstConfirmedGpsTimeStartsTheYearOfTheUpdateReminder) {

@@ -81,6 +81,38 @@ TEST_F(ElementDropDownTest, TheSkinTextsFromFirstToLastAreItsEntries) {
   EXPECT_EQ(choice_->GetPopupForm()->GetX(), choice_->GetX());
 }
 
+// A range of more ids than the skin has texts (it has the four of 100 to 103)
+// gives no entries; one that fits takes the missing texts along as empty entries.
+TEST_F(ElementDropDownTest, ARangeBeyondTheSkinsTextsIsRefused) {
+  const struct {
+    const char* first;
+    const char* last;
+    int entries;
+  } cases[] = {
+      {"100", "103", 4},
+      {"101", "104", 4},
+      {"100", "100000", 0},
+      {"100", "2147483647", 0},
+      {"2147483646", "2147483647", 2},
+      {"-2147483648", "-2147483647", 2},
+      {"100", "99999999999999999999", 0},
+      {"-99999999999999999999", "100", 0},
+      {"103", "100", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + " to " + c.last);
+    std::string skin = kElementDropDownSkin;
+    const std::string range = "firsttextid : 100; lasttextid : 103;";
+    skin.replace(skin.find(range), range.size(), std::string("firsttextid : \"") + c.first + "\"; lasttextid : \"" +
+                                                     c.last + "\";");
+    LoadSkin(skin, "Drop");
+    auto* choice = Find<DropDown>("Choice");
+    ASSERT_NE(choice, nullptr);
+    ASSERT_NE(choice->GetList(), nullptr);
+    EXPECT_EQ(choice->GetList()->GetEntryCount(), c.entries);
+  }
+}
+
 TEST_F(ElementDropDownTest, TheArrowBitmapIsAnIconOfItsOwnRebuiltWithTheShownEntry) {
   const auto arrows = [this] {
     int count = 0;

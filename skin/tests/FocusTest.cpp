@@ -32,6 +32,16 @@ class FocusTest : public FrameTest {
     }
     return names;
   }
+  // The same backwards.
+  std::vector<std::string> BackSequence(int count) {
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+      frame_->FocusPrevious(nullptr);
+      SkinElement* focused = frame_->GetFocusedElement();
+      names.push_back(focused && focused->GetName() ? focused->GetName() : "-");
+    }
+    return names;
+  }
 };
 
 TEST_F(FocusTest, ReadingOrderWhateverTheCreationOrder) {
@@ -206,6 +216,43 @@ TEST_F(FocusTest, APressOnAnElementThatCannotTakeTheFocusFocusesItsNearestAncest
   SEV_MOUSE down;
   down.action = SEV_MOUSE::kDown;
   EXPECT_EQ(frame_->GetFocusManager()->OnPointer(&down, text), inner);
+}
+
+// A container that may take the focus hands it to a child: the keys pass through its children in
+// both directions, and focusing the container again returns to the child that had the focus.
+TEST_F(FocusTest, AFocusableContainerHandsTheFocusToTheChildItRemembers) {
+  Probe* a = Add("A", {0, 9, 0, 9});
+  SkinContainer* box = AddContainer("Box", {0, 99, 20, 99}, nullptr, Node({{"enablefocus", "1"}}));
+  Probe* b1 = Add("b1", {0, 9, 0, 9}, box);
+  Probe* b2 = Add("b2", {20, 29, 0, 9}, box);
+  Probe* c = Add("C", {0, 9, 120, 129});
+  frame_->SetFocus(a);
+  EXPECT_EQ(Sequence(3), (std::vector<std::string>{"b1", "b2", "C"}));
+  EXPECT_EQ(BackSequence(3), (std::vector<std::string>{"b2", "b1", "A"}));
+
+  frame_->SetFocus(b2);
+  EXPECT_EQ(box->GetRememberedFocusChild(), b2);
+  EXPECT_EQ(root_->GetRememberedFocusChild(), box);
+  frame_->SetFocus(c);
+  EXPECT_EQ(root_->GetRememberedFocusChild(), c);
+  EXPECT_EQ(box->GetRememberedFocusChild(), b2) << "a container keeps its child while the focus is elsewhere";
+  frame_->SetFocus(box);
+  EXPECT_EQ(frame_->GetFocusedElement(), b2);
+  EXPECT_TRUE(frame_->GetFocusManager()->IsFocusChanged());
+
+  // Without a focus the container of the last one forgets it; the ones above still lead to it.
+  frame_->SetFocus(nullptr);
+  EXPECT_EQ(frame_->GetFocusedElement(), nullptr);
+  EXPECT_EQ(box->GetRememberedFocusChild(), nullptr);
+  EXPECT_EQ(root_->GetRememberedFocusChild(), box);
+  frame_->SetFocus(box);
+  EXPECT_EQ(frame_->GetFocusedElement(), b1);
+
+  // A press inside the container focuses the pressed child and the container remembers it.
+  SEV_MOUSE down;
+  down.action = SEV_MOUSE::kDown;
+  EXPECT_EQ(frame_->GetFocusManager()->OnPointer(&down, b2), b2);
+  EXPECT_EQ(box->GetRememberedFocusChild(), b2);
 }
 
 TEST_F(FocusTest, AFocusElementMovesTheFocusOnTheReleaseOfItsKeys) {

@@ -207,6 +207,27 @@ TEST_F(ContainerTest, FocusScrollsIntoViewWithAndWithoutTopLeft) {
   }
 }
 
+// A scroll bar's view of the container: the last focus position handed to it.
+class FocusPositionBar : public SkinElement, public ScrollStateReceiver {
+ public:
+  void SetScrollState(int, int, int, int, int focusPosition) override { focus = focusPosition; }
+  int focus = -1;
+};
+
+// The scroll bars of a viewport that follows the focus mark the child that has it, also when the
+// viewport is recalculated later (a child shown or hidden), not the middle of the page.
+TEST_F(ContainerTest, TheViewportMarksTheFocusedChildOnItsScrollBars) {
+  SkinContainer* view = Build("View", {0, 99, 0, 99}, {{"viewport", "onfocus"}},
+                              {{"C1", {0, 49, 0, 39}}, {"C2", {0, 49, 50, 89}}, {"C3", {0, 49, 100, 139}}});
+  FocusPositionBar bar;
+  view->AddVerticalBar(&bar);
+  frame_->SetFocus(view->FindChildByName("C1"));
+  EXPECT_EQ(view->GetRememberedFocusChild(), view->FindChildByName("C1"));
+  view->RecalcViewport();
+  EXPECT_EQ(bar.focus, 0);
+  view->RemoveBar(&bar);
+}
+
 TEST_F(ContainerTest, FocusInANestedScrollingContainerScrollsBoth) {
   SkinContainer* outer = Build("Outer", {0, 99, 0, 99}, {{"viewport", "onfocus"}}, {{"Top", {0, 49, 0, 19}}});
   SkinContainer* inner =

@@ -1,6 +1,7 @@
 #include "tools/drivelog/DriveCheck.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -86,6 +87,18 @@ double CourseChange(const DriveRoute& route, double place, double span) {
   return d;
 }
 
+// Whether a road shown names the road of the map: the same name, or one within the other (a sign
+// that joins the road's number to its name), in any case.
+bool NamesSameRoad(const std::string& shown, const std::string& road) {
+  auto fold = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+  };
+  const std::string a = fold(shown);
+  const std::string b = fold(road);
+  return !a.empty() && !b.empty() && (a.find(b) != std::string::npos || b.find(a) != std::string::npos);
+}
+
 }  // namespace
 
 void DriveCheckFigures::Add(const DriveCheckFigures& o) {
@@ -109,21 +122,23 @@ void DriveCheckFigures::Add(const DriveCheckFigures& o) {
   roadlessAnnouncements += o.roadlessAnnouncements;
   turnRoadChecks += o.turnRoadChecks;
   turnOntoSameRoad += o.turnOntoSameRoad;
+  offRouteChecks += o.offRouteChecks;
+  offRouteWrongRoads += o.offRouteWrongRoads;
 }
 
 std::ostream& operator<<(std::ostream& os, const DriveCheckFigures& f) {
-  char line[640];
+  char line[768];
   std::snprintf(line, sizeof line,
                 "%d routes, %d arrived, %d failed the check; %d manoeuvres passed: %d announced (%d announcements), %d "
                 "said with the one before, %d not announced, %d kept after passing (worst %.0f s after passing, %.0f s "
                 "at 0 m); road shown wrong at %d of %d fixes, next road wrong at %d of %d; distance to the manoeuvre "
                 "grew %d times; %d of %d announcements onto a named road without it; a turn onto the road driven at "
-                "%d of %d fixes",
+                "%d of %d fixes; a road not driven shown off the route at %d of %d fixes",
                 f.routes, f.arrived, f.failed, f.manoeuvres, f.announced, f.announcements, f.merged, f.unannounced,
                 f.keptAfterPassing,
                 f.worstPassedSeconds, f.worstZeroSeconds, f.wrongRoads, f.roadChecks, f.wrongNextRoads,
                 f.nextRoadChecks, f.distanceGrowths, f.roadlessAnnouncements, f.roadAnnouncements, f.turnOntoSameRoad,
-                f.turnRoadChecks);
+                f.turnRoadChecks, f.offRouteWrongRoads, f.offRouteChecks);
   return os << line;
 }
 
@@ -176,7 +191,7 @@ DriveCheckFigures DriveCheck::CheckRoute(const DriveRoute& route, const std::vec
   }
   std::sort(ofRoute.begin(), ofRoute.end(), [](const DriveManoeuvre* a, const DriveManoeuvre* b) { return a->segment < b->segment; });
 
-  std::size_t lines[7] = {0, 0, 0, 0, 0, 0, 0};
+  std::size_t lines[8] = {0, 0, 0, 0, 0, 0, 0, 0};
   auto fault = [&](int kind, const std::string& text) {
     if (lines[kind]++ < kFaultLinesPerKind) faults.push_back(text);
   };
@@ -367,6 +382,26 @@ DriveCheckFigures DriveCheck::CheckRoute(const DriveRoute& route, const std::vec
       std::snprintf(text, sizeof text, "%s: the distance to the manoeuvre at segment %d grew from %d to %d m",
                     At(s).c_str(), s.manoeuvreIndex, before->manoeuvreDistance, s.manoeuvreDistance);
       fault(4, text);
+    }
+  }
+
+  // Off the route, over the whole drive: there is no manoeuvre ahead, so no road after one, and
+  // the road named is where the car is or where it left the route, never one kilometres away
+  // (where the route begins).
+  for (std::size_t i = 0; i < count; ++i) {
+    const DriveStep& s = steps[i];
+    if (s.followState != 2) continue;
+    ++f.offRouteChecks;
+    bool driven = s.road.empty();
+    const std::size_t from = i >= kOffRouteFixesBack ? i - kOffRouteFixesBack : 0;
+    for (std::size_t j = from; j < count && j <= i + kOffRouteFixesAhead && !driven; ++j) {
+      driven = truth[j].road.empty() || NamesSameRoad(s.road, truth[j].road);
+    }
+    if (!driven || !s.nextRoad.empty()) {
+      ++f.offRouteWrongRoads;
+      fault(7, At(s) + ": off the route the road shown is '" + s.road + "'" +
+                   (s.nextRoad.empty() ? std::string() : " with '" + s.nextRoad + "' after a manoeuvre") +
+                   ", the car drives on '" + truth[i].road + "'");
     }
   }
   return f;

@@ -2,7 +2,9 @@
 // really was at each fix, how far along the route it had come, the road it was on): every
 // manoeuvre of the route is passed and then left behind, announced (or said together with the one
 // before it), the road shown is the road driven, the distance to the next manoeuvre does not grow
-// while the car drives towards it, and the destination is reached.
+// while the car drives towards it, and the destination is reached. Off the route (a wrong turn, a
+// recalculation) no road after a manoeuvre is shown, and the road shown is one the car drives or
+// drove on a little before.
 //
 // The drive's steps and truths are one per fix, in the same order. The checks hold for the first
 // route of the drive (the one the car stands on at the start), up to where the car leaves it.
@@ -37,6 +39,8 @@ struct DriveCheckFigures {
   int roadlessAnnouncements = 0;  // ... that name no road
   int turnRoadChecks = 0;     // fixes showing a turn ahead, at which the next road was compared with the road driven
   int turnOntoSameRoad = 0;   // ... that named the road the car is on where the turn leaves it or it goes straight on
+  int offRouteChecks = 0;     // fixes off the route at which the roads shown were compared with the roads driven
+  int offRouteWrongRoads = 0; // ... that named a road the car did not drive near there, or a road after a manoeuvre
 
   void Add(const DriveCheckFigures& other);
 };
@@ -62,6 +66,10 @@ class DriveCheck {
   // A turn announced with a road that begins further on than this, past another manoeuvre, is
   // announced with the road of a later manoeuvre.
   static constexpr double kLaterRoadMetres = 100.0;
+  // Off the route the road named is the one the car drives, or the one it left the route on: a
+  // road driven within so many fixes before (or a few after) the fix.
+  static constexpr std::size_t kOffRouteFixesBack = 90;
+  static constexpr std::size_t kOffRouteFixesAhead = 8;
   // A change of course below this (degrees) from kTurnSpanMetres before a manoeuvre to as far past
   // it is driving straight on.
   static constexpr double kStraightDegrees = 25.0;

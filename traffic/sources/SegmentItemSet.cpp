@@ -41,6 +41,7 @@ SegmentItemSet::~SegmentItemSet() {
     if (!Contains(items, item)) items.push_back(item);
   }
   pending.RemoveAll();
+  pendingOrder_.clear();
   delivered.RemoveAll();
   byMessageId.RemoveAll();
   for (SegmentItem* item : items) delete item;
@@ -65,6 +66,7 @@ void SegmentItemSet::Insert(SegmentItem*& entry) {
     return;
   }
   pending[entry] = entry;
+  pendingOrder_.push_back(entry);
 }
 
 void SegmentItemSet::HandBack(std::int32_t id) {
@@ -136,7 +138,9 @@ void SegmentItemSet::Commit(TrafficSource* source) {
       DropByIdLocked(id);
     }
     handedBack.RemoveAll();
-    const std::vector<SegmentItem*> taken = ItemsOf(pending);
+    // In the order they were handed in: the manager numbers the messages as they come.
+    std::vector<SegmentItem*> taken;
+    taken.swap(pendingOrder_);
     pending.RemoveAll();
     for (SegmentItem* item : taken) {
       std::int32_t deliveredAs = 0;
@@ -175,7 +179,8 @@ void SegmentItemSet::ClearAll(TrafficSource* source) {
   std::vector<std::int32_t> ids;
   {
     ScopedLock hold(lock.get());
-    std::vector<SegmentItem*> items = ItemsOf(pending);
+    std::vector<SegmentItem*> items;
+    items.swap(pendingOrder_);
     pending.RemoveAll();
     for (SegmentItem* item : items) DeleteIfUnheld(item);
     MapPosition position = handedBack.GetStartPosition();

@@ -63,6 +63,10 @@ class SegmentItemSet {
   IntMap handedBack;  // key = value = id
 
  private:
+  // The pending items in the order they were handed in (pending is keyed by their addresses, which
+  // differ from run to run): a commit delivers them in this order.
+  std::vector<SegmentItem*> pendingOrder_;
+
   // Under the store's lock: register the source when it is not, withdraw the ids, add the new
   // items' messages (those the store took go to accepted) and deliver in full. The messages of
   // `again` (delivered before) are superseded while their old ids are withdrawn.

@@ -1,5 +1,7 @@
 #include "traffic/sources/TrafficInfoHub.h"
 
+#include <vector>
+
 #include "traffic/model/TrafficChangeSet.h"
 #include "traffic/sources/TrafficStoreListener.h"
 
@@ -26,17 +28,27 @@ void TrafficInfoHub::Detach(TrafficStoreListener* listener) {
 }
 
 void TrafficInfoHub::NotifyListeners(TrafficChangeSet* changes) {
-  ListenerList::Node* node = listeners.GetHeadPosition();
-  while (node != nullptr) {
-    // Read the successor first: a listener may detach itself while it is called.
-    ListenerList::Node* next = node->next;
-    TrafficStoreListener* listener = node->value;
+  // A listener may detach itself or any other listener while it is called, which frees that
+  // listener's node: the hub goes through a copy of the list and tells a listener only while it is
+  // still attached.
+  std::vector<TrafficStoreListener*> told;
+  for (ListenerList::Node* node = listeners.GetHeadPosition(); node != nullptr; node = node->next) {
+    told.push_back(node->value);
+  }
+  for (TrafficStoreListener* listener : told) {
+    if (!IsAttached(listener)) continue;
     if (deliveryEnabled != 0) {
       listener->OnTrafficChanged(&store, changes);
     } else {
       if (changes != nullptr) changes->storeUnavailable = 1;
       listener->OnTrafficChanged(nullptr, changes);
     }
-    node = next;
   }
+}
+
+bool TrafficInfoHub::IsAttached(const TrafficStoreListener* listener) const {
+  for (ListenerList::Node* node = listeners.GetHeadPosition(); node != nullptr; node = node->next) {
+    if (node->value == listener) return true;
+  }
+  return false;
 }

@@ -28,8 +28,10 @@ class TrafficInfoHub {
   // Disables delivery and removes every entry of that listener.
   void Detach(TrafficStoreListener* listener);
   // Every listener from head to tail gets (store, changes) while delivery is enabled, else
-  // (null, changes) with storeUnavailable set in changes.
+  // (null, changes) with storeUnavailable set in changes. A listener may detach listeners from its
+  // call: one detached before its turn is not told.
   void NotifyListeners(TrafficChangeSet* changes);
+  bool IsAttached(const TrafficStoreListener* listener) const;
 
   ListenerList listeners;         // in the order of attaching
   std::uint8_t deliveryEnabled = 0;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <thread>
@@ -176,6 +178,30 @@ TEST(SegmentTrafficSourceTest, AnItemListedTwiceIsDeliveredOnce) {
   EXPECT_EQ(f.source.itemSet.DeliveredCount(), 1);
   ASSERT_EQ(f.snapshot.deliveries.size(), 1u);
   EXPECT_EQ(f.snapshot.deliveries[0].ids.size(), 1u);
+}
+
+// The messages of one hand-over get their ids in the order the items were handed in, on every
+// run, whatever addresses the items have (here the reverse of their order), and so do those
+// delivered again.
+TEST(SegmentTrafficSourceTest, MessagesAreNumberedInTheOrderTheItemsWereHandedIn) {
+  SegmentFixture f;
+  std::vector<SegmentItem*> items;
+  for (int i = 0; i < 12; ++i) items.push_back(new SegmentItem(i % 2 == 0 ? 2500 : 400));
+  std::sort(items.begin(), items.end(), std::greater<SegmentItem*>());
+  const std::vector<SegmentItem*> handedIn = items;
+  const auto ids = [&] {
+    std::vector<std::int32_t> out;
+    for (SegmentItem* item : handedIn) out.push_back(item->message->id);
+    return out;
+  };
+  for (const char* round : {"first delivery", "delivered again"}) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(f.source.BuildMessages(items));
+    const std::vector<std::int32_t> given = ids();
+    EXPECT_TRUE(std::is_sorted(given.begin(), given.end())) << ::testing::PrintToString(given);
+    ASSERT_FALSE(f.snapshot.deliveries.empty());
+    EXPECT_EQ(f.snapshot.deliveries.back().ids, given);
+  }
 }
 
 TEST(SegmentTrafficSourceTest, AMessageTheExpiryRemovedIsDroppedAtTheNextCommit) {

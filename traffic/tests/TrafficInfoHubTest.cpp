@@ -113,6 +113,54 @@ TEST(TrafficInfoHubTest, AttachingTwiceDeliversTwiceAndDetachRemovesBoth) {
   EXPECT_EQ(other.deliveries.size(), 3u);
 }
 
+// A listener that detaches another one (or itself) when it is told.
+class TrafficInfoHubDetachingListener : public RecordingListener {
+ public:
+  void OnTrafficChanged(TrafficMessageStore* store, TrafficChangeSet* changes) override {
+    RecordingListener::OnTrafficChanged(store, changes);
+    if (hub != nullptr && victim != nullptr) hub->Detach(victim);
+  }
+  TrafficInfoHub* hub = nullptr;
+  TrafficStoreListener* victim = nullptr;
+};
+
+// Listeners a, b (which detaches one of them) and c, d: the one detached while the hub goes through
+// the list is not told any more, all the others are, once.
+TEST(TrafficInfoHubTest, AListenerMayDetachAnyListenerWhileItIsTold) {
+  struct Case {
+    const char* what;
+    int victim;  // index into a, b, c, d
+    std::vector<std::size_t> told;
+  } cases[] = {
+      {"itself", 1, {1, 1, 1, 1}},
+      {"the next", 2, {1, 1, 0, 1}},
+      {"the last", 3, {1, 1, 1, 0}},
+      {"one already told", 0, {1, 1, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TrafficInfoHub hub;
+    RecordingListener a, c2, d;
+    TrafficInfoHubDetachingListener b;
+    RecordingListener* listeners[] = {&a, &b, &c2, &d};
+    for (RecordingListener* listener : listeners) hub.Attach(listener);
+    b.hub = &hub;
+    b.victim = listeners[c.victim];
+    TrafficChangeSet changes;
+    hub.NotifyListeners(&changes);
+    std::vector<std::size_t> told;
+    for (RecordingListener* listener : listeners) told.push_back(listener->deliveries.size());
+    EXPECT_EQ(told, c.told);
+    EXPECT_EQ(hub.listeners.GetCount(), 3);
+    // Those told after the detach get no store: delivery is off once a listener went.
+    for (RecordingListener* after : {&c2, &d}) {
+      if (!after->deliveries.empty()) {
+        EXPECT_EQ(after->deliveries.back().store, nullptr);
+      }
+    }
+  }
+}
+
 TEST(TrafficInfoHubTest, AttachingAgainForgetsStoredMessages) {
   TrafficInfoHub hub;
   RecordingListener snapshot;

@@ -4,8 +4,7 @@ namespace {
 
 // Several recordings keep the German name of the row ("rechts", "demnaechst"); they hold Dutch
 // speech. The turns carry their verb ("300 meter rechts afslaan"): the direction alone is no
-// instruction. Rows 16 and 40 share one recording, whose name starts with a "?", as does row 81's.
-// Row 100 is not used by the prompter.
+// instruction. Rows 16 and 40 share one recording ("Achtung"). Row 100 is not used by the prompter.
 constexpr PhraseRow kPhraseRows[DutchPhraseTable::kRows] = {
     {"Audio\\50.wav", "50 "},  // 0
     {"Audio\\100.wav", "100 "},  // 1

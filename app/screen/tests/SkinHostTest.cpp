@@ -2,9 +2,11 @@
 // the main-menu form and its target, and the storage-card watch on the test clock.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "app/screen/ScreenAreaSet.h"
 #include "app/screen/ScreenForm.h"
 #include "foundation/TimerManager.h"
 #include "platform/Clock.h"
@@ -38,6 +40,18 @@ TEST_F(SkinHostTest, TheAreasComeFromSkinTexts100To103) {
        menuMain + R"(102 : "0,40,320,160";)", true, {0, 319, 40, 199}, {0, 0, 0, 0}},
       {"further fields are ignored", menuMain + R"(102 : "0,40,320,160,99"; 103 : "1,2,3";)", true,
        {0, 319, 40, 199}, {0, 0, 0, 0}},
+      // Values outside the 320 x 240 screen are refused, also those beyond the range of int.
+      {"a corner at the largest int", menuMain + R"(102 : "2147483647,0,10,10";)", false, {}, {}},
+      {"a width of the largest int", menuMain + R"(102 : "0,40,2147483647,160";)", false, {}, {}},
+      {"a height beyond any int", menuMain + R"(102 : "0,40,320,99999999999999999999999";)", false, {}, {}},
+      {"a corner left of the screen", menuMain + R"(102 : "-1,40,320,160";)", false, {}, {}},
+      {"a corner below the screen", menuMain + R"(102 : "0,240,320,1";)", false, {}, {}},
+      {"a width larger than the screen", menuMain + R"(102 : "0,40,321,160";)", false, {}, {}},
+      {"a negative size beyond the screen", menuMain + R"(102 : "0,40,-2147483648,160";)", false, {}, {}},
+      {"a refused keyboard area is one pixel at the origin", menuMain + R"(102 : "0,40,320,160"; 103 : "0,-2147483648,1,1";)",
+       true, {0, 319, 40, 199}, {0, 0, 0, 0}},
+      {"the area up to the screen's edges", menuMain + R"(102 : "319,239,-320,-240"; 103 : "0,0,320,240";)", true,
+       {319, 319, 239, 239}, {0, 319, 0, 239}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -54,6 +68,12 @@ TEST_F(SkinHostTest, TheAreasComeFromSkinTexts100To103) {
     }
     host.Exit();
   }
+}
+
+TEST(ScreenAreaSetEdges, TheFarEdgesOfAnAreaNearTheLimitsOfIntStayWithinIt) {
+  constexpr int kLargest = std::numeric_limits<int>::max();
+  EXPECT_EQ(ScreenAreaSet::Normalise(kLargest, kLargest, 10, kLargest), (AreaRect{kLargest, kLargest, kLargest, kLargest}));
+  EXPECT_EQ(ScreenAreaSet::Normalise(10, 20, 30, 40), (AreaRect{10, 39, 20, 59}));
 }
 
 TEST_F(SkinHostTest, AMissingSkinFailsTheStart) {

@@ -22,13 +22,15 @@ class RecordingListMaintenance : public FunctionUnit, public ListMaintenanceAcce
   }
   void ClearSaveRecord() { hasRecord_ = false; }
 
-  bool SaveWithName(const char* name, bool force) override {
-    if (name == nullptr) return false;
+  SaveResult SaveWithName(const char* name, bool force) override {
+    if (name == nullptr || failWrites) return SaveResult::kNotWritten;
     const bool exists = NameExists(name);
-    if (exists && !force) return false;
+    if (exists && !force) return SaveResult::kNameTaken;
     if (!exists) saved_.emplace_back(name);
-    return true;
+    return SaveResult::kSaved;
   }
+  // A store that takes nothing, as a full or read-only card.
+  bool failWrites = false;
   void SetPendingName(const char* name) override {
     pendingName_ = name ? std::string(name).substr(0, kMaxPendingName) : std::string();
   }

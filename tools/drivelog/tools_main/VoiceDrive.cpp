@@ -197,6 +197,9 @@ struct VoiceDrive::Parts {
   std::unique_ptr<PowerSaveManager> powerSave;
   RunCounter runs;
   DriveSession* session = nullptr;
+  // Set when a thread of the drive did not come to wait: the player is not pumped any more, and
+  // Finish reports it.
+  std::string stuck;
 };
 
 VoiceDrive::VoiceDrive() = default;
@@ -341,13 +344,21 @@ void VoiceDrive::PumpPlayer() {
   Parts& p = *parts_;
   ce::TestClock* clock = ce::TestClock::Current();
   WaveOutPlayer& player = p.manager->GetPlayer();
-  if (clock == nullptr || !(player.PendingCount() > 0 || player.PlayingCount() > 0 || player.IsDeviceOpen())) {
+  if (clock == nullptr || !p.stuck.empty() ||
+      !(player.PendingCount() > 0 || player.PlayingCount() > 0 || player.IsDeviceOpen())) {
     return;
   }
-  // The waits only guard against a hang: a run that never ends is reported by Finish.
-  clock->WaitForAllThreadsWaiting();
+  // The waits only guard against a hang: a thread that does not come to wait within the limit is
+  // stuck, which ends the pumping (instead of the limit's wait again at every fix) and fails the
+  // drive.
+  if (!clock->WaitForAllThreadsWaiting(kThreadWaitLimitMs)) {
+    p.stuck = "a thread of the drive did not come to wait before the player's timer";
+    return;
+  }
   player.OnPumpTimer();
-  clock->WaitForAllThreadsWaiting();
+  if (!clock->WaitForAllThreadsWaiting(kThreadWaitLimitMs)) {
+    p.stuck = "a thread of the drive did not come to wait after the player's timer";
+  }
 }
 
 std::string VoiceDrive::Summary() const {
@@ -400,6 +411,10 @@ bool VoiceDrive::Finish(DriveSession& session, std::string& written, std::string
     PumpPlayer();
   }
   const bool playedOut = !(player.PendingCount() > 0 || player.PlayingCount() > 0 || player.IsDeviceOpen());
+  if (!p.stuck.empty()) {
+    error = p.stuck;
+    return false;
+  }
 
   std::error_code failed;
   std::filesystem::create_directories(p.options.out, failed);

@@ -28,6 +28,8 @@ class VoiceDrive : public DrivePositionInput {
   // Both channels' base volume as the audio settings would set it: with the top volume the voice
   // could not get louder.
   static constexpr int kBaseVolume = 0x8000;
+  // Real-time limit of one wait for the drive's threads to wait again.
+  static constexpr std::uint32_t kThreadWaitLimitMs = 60000;
 
   VoiceDrive();
   ~VoiceDrive() override;

@@ -4,7 +4,7 @@
 // where the destination button leads again after a route; the POI search by name reaches the Shell
 // station's summary and its route, by the name alone or under "Fuel and car"; the address screen's
 // kind "Fuel and car" with a name, and its Nearby, after an address was routed, look for the POI
-// and not for that address.
+// and not for that address; Nearby's results are chosen by a tap and by Down.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,6 +46,7 @@ constexpr WaysPoint kWaysKind{392, 57};
 constexpr WaysPoint kWaysKindFuel{392, 160};
 constexpr WaysPoint kWaysKindAddress{392, 80};
 constexpr WaysPoint kWaysNearby{410, 26};
+constexpr WaysPoint kWaysSecondResult{200, 76};  // the result list's second row
 constexpr WaysPoint kWaysFirstMatch{56, 54};
 constexpr WaysPoint kWaysMoreMatches{336, 54};
 constexpr WaysPoint kWaysKeyboardOk{448, 17};
@@ -347,6 +348,48 @@ TEST_F(DestinationWaysEndToEndTest, APoiFromSeveralResultsAndTheAddressAfterItAr
     EXPECT_EQ(address.rfind("summary: Malzstra", 0), 0u) << address;
     EXPECT_NE(address.find(" 104^n^17034 Neubrandenburg"), std::string::npos) << address;
     EXPECT_EQ(address.find(c.found), std::string::npos) << address;
+  }
+}
+
+// The row of a result list in a screentexts reading ("AmbiguityList1=..."), its name: "0.4 km:
+// Aral, Neubrandenburg/..., Demminer Straße" is "Aral"; "" without the row.
+std::string WaysResultName(const std::vector<std::string>& texts, int row) {
+  const std::string key = "AmbiguityList" + std::to_string(row) + "=\"";
+  for (const std::string& line : texts) {
+    if (line.rfind(key, 0) != 0) continue;
+    std::string text = line.substr(key.size(), line.size() - key.size() - 1);
+    const std::size_t distance = text.find(": ");
+    if (distance != std::string::npos) text = text.substr(distance + 2);
+    return text.substr(0, text.find(", "));
+  }
+  return "";
+}
+
+// Nearby's results, the car standing (a fix a second): a tap on the second row, Down, or both,
+// and Next shows the summary of the place chosen, not of the first.
+TEST_F(DestinationWaysEndToEndTest, NearbyResultsAreChosenByATapAndByDown) {
+  const struct {
+    const char* name;
+    std::function<void(WaysScript&)> choose;
+    int row;
+  } cases[] = {
+      {"tap", [](WaysScript& s) { s.Tap(kWaysSecondResult, 3000); }, 1},
+      {"down", [](WaysScript& s) { s.Key("down").Key("down"); }, 2},
+      {"tap-and-down", [](WaysScript& s) { s.Tap(kWaysSecondResult, 3000).Key("down"); }, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Readings readings = Run(std::string("nearby-") + c.name, [&](WaysScript& s) {
+      s.Key("hk1").Tap(kWaysAddress).Tap(kWaysKind).Tap(kWaysKindFuel).Tap(kWaysNearby, 5000).Texts("results");
+      c.choose(s);
+      s.Texts("chosen").Tap(kWaysNext, 3000).ReadScreen();
+    });
+    const std::string wanted = WaysResultName(TextsUnder(readings.texts, "results"), c.row);
+    ASSERT_FALSE(wanted.empty()) << "a result list of more than " << c.row << " rows";
+    EXPECT_NE(wanted, WaysResultName(TextsUnder(readings.texts, "results"), 0));
+    ASSERT_EQ(readings.elements.size(), 3u);
+    const std::string shown = WaysScreen(readings.elements, 0);
+    EXPECT_EQ(shown.rfind("summary: " + wanted + "^n^", 0), 0u) << shown;
   }
 }
 

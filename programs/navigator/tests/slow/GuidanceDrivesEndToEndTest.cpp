@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "support/AudioManagerProcess.h"
+#include "support/GuidanceReadings.h"
 #include "support/TownImage.h"
 #include "support/VirtualScreen.h"
 #include "tools/drivelog/DriveCheck.h"
@@ -47,55 +48,6 @@ const MadeDrive kMadeDrives[] = {
 };
 // The drives that stuck, in a real window: each a test of its own, as it takes as long as it drives.
 const MadeDrive* const kWindowDrives[] = {&kMadeDrives[0], &kMadeDrives[1]};
-
-// The value after `key=` in a guidance line ("" when missing; a quoted value without its quotes).
-std::string Field(const std::string& line, const std::string& key) {
-  const std::size_t at = line.find(" " + key + "=");
-  if (at == std::string::npos) return std::string();
-  std::size_t from = at + key.size() + 2;
-  if (from < line.size() && line[from] == '"') {
-    const std::size_t end = line.find('"', from + 1);
-    return line.substr(from + 1, end == std::string::npos ? std::string::npos : end - from - 1);
-  }
-  const std::size_t end = line.find(' ', from);
-  return line.substr(from, end == std::string::npos ? std::string::npos : end - from);
-}
-
-int Number(const std::string& text, int missing = -1) {
-  if (text.empty() || text == "-") return missing;
-  return std::atoi(text.c_str());
-}
-
-// The guidance lines as the drive session's steps, one per fix of the drive: the state of the last
-// reading made at or before the fix's time of day.
-std::vector<DriveStep> StepsOf(const std::vector<std::string>& lines, const DriveTrack& track) {
-  std::vector<DriveStep> steps(track.fixes.size());
-  std::size_t next = 0;
-  DriveStep last;
-  for (std::size_t i = 0; i < track.fixes.size(); ++i) {
-    const std::int64_t due = track.fixes[i].timeMs % (24LL * 3600 * 1000);
-    for (; next < lines.size(); ++next) {
-      const std::string& line = lines[next];
-      int h = 0, m = 0, s = 0;
-      if (std::sscanf(line.c_str(), "utc=%*d-%*d-%*d %d:%d:%d", &h, &m, &s) != 3) continue;
-      if ((h * 3600LL + m * 60LL + s) * 1000 > due) break;
-      last.followState = Number(Field(line, "follow"), 0);
-      last.routeId = Number(Field(line, "route"), 0);
-      last.manoeuvreIndex = Number(Field(line, "manoeuvre-index"));
-      last.manoeuvreDistance = Number(Field(line, "manoeuvre"));
-      last.manoeuvreMetres = last.manoeuvreDistance;
-      last.road = Field(line, "road");
-      last.nextRoad = Field(line, "next-street");
-      last.destinationReached = Field(line, "arrived") == "1";
-    }
-    steps[i] = last;
-    steps[i].index = i;
-    steps[i].timeMs = track.fixes[i].timeMs;
-    steps[i].position = track.fixes[i].position;
-    steps[i].speedKmh = track.fixes[i].speedKmh;
-  }
-  return steps;
-}
 
 std::string FiguresText(const DriveCheckFigures& figures) {
   std::ostringstream text;
@@ -188,7 +140,7 @@ void DriveInProgram(const std::filesystem::path& image, const std::string& mapFi
   ASSERT_FALSE(lines.empty());
 
   std::vector<std::string> faults;
-  const std::vector<DriveStep> steps = StepsOf(lines, track);
+  const std::vector<DriveStep> steps = GuidanceSteps(lines, track);
   const DriveCheckFigures figures =
       DriveCheck::Check(routes[0], truth, steps, nullptr, ManoeuvresOf(steps), drive.noiseMetres, faults);
   std::string text;

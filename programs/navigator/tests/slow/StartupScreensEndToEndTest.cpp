@@ -3,8 +3,8 @@
 // Liechtenstein), the NMEA receiver at a COM port chosen but not configured, and the
 // getting-started viewer played by the skin tests' launch probe. The first start asks for the
 // agreement, the position hardware (where the receiver gets its port) and the initial map region; choosing the other region ends the program with 99. The restart asks only
-// the getting-started question, above the locked main menu; "no" leaves it due, so the next start
-// asks again, and "yes" starts the viewer once. Main-menu buttons other than quit and the global
+// the getting-started question, above the locked main menu; "no" starts no viewer, and the next
+// start, of a device now set up, asks nothing. Main-menu buttons other than quit and the global
 // hot keys do nothing while the sequence runs. A device prepared as set up starts at the main menu.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -48,13 +48,6 @@ bool StartupScreensEndToEndWaitFor(const fs::path& file, int seconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   return false;
-}
-
-int LineCount(const fs::path& file) {
-  std::ifstream in(file);
-  int lines = 0;
-  for (std::string line; std::getline(in, line);) ++lines;
-  return lines;
 }
 
 class StartupScreensEndToEndTest : public ::testing::Test {
@@ -180,17 +173,16 @@ TEST_F(StartupScreensEndToEndTest, ANewDeviceGoesThroughTheStartUpScreensOnce) {
   EXPECT_FALSE(values.restartPresent);
   EXPECT_FALSE(fs::exists(root_ / "launched.txt")) << "\"no\" starts no viewer";
 
-  // "No" leaves the question due: the next start asks it alone, and "yes" starts the viewer once.
+  // The next start, of a device now set up, shows no start-up screen: the question declined is
+  // not asked again, and a tap where its "yes" was starts no viewer.
   std::ofstream(root_ / "third.script") << "wait 1\nwait 2000\n" << Shot("question-again") << kStartupScreensEndToEndYes << "wait 1000\nidle\nquit\n";
   EXPECT_EQ(Run("third", {"--script", (root_ / "third.script").string()}), 0) << FileText(root_ / "third.errors.txt");
   Picture again;
   ASSERT_TRUE(again.Read(root_ / "question-again.png"));
-  EXPECT_EQ(again.Differences(question, 0, 0, 480, 168), 0) << "only the question";
-  ASSERT_TRUE(StartupScreensEndToEndWaitFor(root_ / "launched.txt", 20));
-  // Every viewer the program started has noted its start once it has ended.
+  EXPECT_GT(again.Differences(question, 0, 0, 480, 168), 0) << "no question";
   const std::string third = DeviceNamespace("vstartup", "third");
   for (int i = 0; i < 600 && DeviceProcessRuns(third); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(LineCount(root_ / "launched.txt"), 1) << FileText(root_ / "launched.txt");
+  EXPECT_FALSE(fs::exists(root_ / "launched.txt")) << FileText(root_ / "launched.txt");
 }
 
 TEST_F(StartupScreensEndToEndTest, ADeviceSetUpStartsAtTheMainMenu) {

@@ -34,9 +34,11 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tools/tests/support/CompiledMap.h"
+#include "support/GuidanceReadings.h"
 #include "support/KeyboardKeys.h"
 #include "support/StandingNmea.h"
 #include "support/TownImage.h"
@@ -133,24 +135,6 @@ const SessionPoi kSessionPois[] = {
 
 // --- Readings of the program ---
 
-// The value after `key=` in a reading line ("" when missing; a quoted value without its quotes).
-std::string SessionField(const std::string& line, const std::string& key) {
-  std::size_t at = line.rfind(key + "=", 0) == 0 ? 0 : line.find(" " + key + "=");
-  if (at == std::string::npos) return std::string();
-  std::size_t from = at + key.size() + (at == 0 ? 1 : 2);
-  if (from < line.size() && line[from] == '"') {
-    const std::size_t end = line.find('"', from + 1);
-    return line.substr(from + 1, end == std::string::npos ? std::string::npos : end - from - 1);
-  }
-  const std::size_t end = line.find(' ', from);
-  return line.substr(from, end == std::string::npos ? std::string::npos : end - from);
-}
-
-int SessionNumber(const std::string& text, int missing = -1) {
-  if (text.empty() || text == "-") return missing;
-  return std::atoi(text.c_str());
-}
-
 // The text of element id in an "elements" reading ("-" for an element not shown, "" for none).
 std::string ElementText(const std::string& reading, int id) {
   const std::string key = " " + std::to_string(id) + "=";
@@ -163,6 +147,15 @@ std::string ElementText(const std::string& reading, int id) {
   const std::size_t stop = end != std::string::npos ? end : last;
   return stop == std::string::npos || stop == 0 ? "" : rest.substr(1, stop - 1);
 }
+
+// Faults that this test finds and that are not mended yet (a route that begins with turning back
+// shows "0 m" without its road while the car stands; off the route the strip may still name a
+// road the car left well before): they are printed with the figures, and fail the test once the
+// marker goes.
+constexpr char kNotMended[] = "not mended yet: ";
+
+// A text an element shows: read, visible and not empty.
+bool ShowsText(const std::string& text) { return !text.empty() && text != "-"; }
 
 // Upper case in ASCII with the sharp s as "SS" (Latin-1 or UTF-8): names as the strips and the
 // map's texts write them may then be compared.
@@ -333,7 +326,13 @@ class WholeSession {
       Line("idle");
       clockMs_ += slice;
       ms -= slice;
-      if (drive_ != nullptr && reading_) Line("guidance " + drive_->guidance.string());
+      if (drive_ != nullptr && reading_) {
+        // With the guidance, what the map and the guidance screen show of it (a form not on the
+        // screen reads "-").
+        Line("guidance " + drive_->guidance.string());
+        Line("elements " + drive_->guidance.string() + " MapViewArea 44 50 56");
+        Line("elements " + drive_->guidance.string() + " TurnByTurnArea 41 53 50");
+      }
     }
     EndDriveIfDone();
   }
@@ -746,14 +745,30 @@ class WholeSession {
     const fs::path guidance = Read("guidance");
     const fs::path target = Read("target");
     const fs::path screen = Read("screentexts", "route");
+    const fs::path boxes = Read("elements", "MapViewArea 44 50 56");
+    Line("elements " + boxes.string() + " TurnByTurnArea 41 53 50");
     const Picked to = summary_;
     double course = 0.0;
     const GeoCoord from = CarNow(&course);
     DrivePlanner* planner = &planner_;
     SessionDrive* drive = drive_;
-    Check("the route", how + " guides to " + to.label, [guidance, target, screen, to, from, course, planner, drive] {
+    const bool standing = drive_ == nullptr;
+    Check("the route", how + " guides to " + to.label, [guidance, target, screen, boxes, to, from, course, planner,
+                                                        drive, standing] {
       const std::string line = FileText(guidance);
-      if (SessionField(line, "guidance-active") != "1") return "no guidance: " + line;
+      if (GuidanceField(line, "guidance-active") != "1") return "no guidance: " + line;
+      // The car stands: a manoeuvre at "0 m" (the route begins with turning back) says onto which
+      // road, on the map and on the guidance screen. Not mended yet: the checks below still run,
+      // and a fault of theirs is the one reported.
+      std::string notMended;
+      for (const std::string& reading : FileLines(boxes)) {
+        const bool map = reading.rfind("form=MapViewArea", 0) == 0;
+        const std::string distance = map ? ElementText(reading, 44) : ElementText(reading, 41) + " " + ElementText(reading, 53);
+        if (standing && distance == "0 m" && !ShowsText(ElementText(reading, 50)) && notMended.empty()) {
+          notMended = std::string(kNotMended) + (map ? "the map" : "the guidance screen") +
+                      " shows \"0 m\" without a road while the car stands: " + reading;
+        }
+      }
       const std::string targetLine = FileText(target);
       double lat = 0.0, lon = 0.0;
       if (std::sscanf(targetLine.c_str(), "target=%lf,%lf", &lat, &lon) != 2) return "no target: " + targetLine;
@@ -777,11 +792,11 @@ class WholeSession {
         }
       }
       if (drive != nullptr) drive->otherRoads.insert(names.begin(), names.end());
-      if (names.empty()) return std::string();
+      if (names.empty()) return notMended;
       const std::string texts = FileText(screen);
       const std::size_t at = texts.find("NextRoad=\"");
       const std::string shown = at == std::string::npos ? "" : texts.substr(at + 10, texts.find('"', at + 10) - at - 10);
-      for (const std::string& next : {SessionField(line, "next-street"), shown}) {
+      for (const std::string& next : {GuidanceField(line, "next-street"), shown}) {
         if (!next.empty() && !NamesRoad(names, next)) {
           std::string roads;
           for (const std::string& n : names) roads += (roads.empty() ? "" : ", ") + n;
@@ -789,7 +804,7 @@ class WholeSession {
                  " does not take (" + roads + ")";
         }
       }
-      return std::string();
+      return notMended;
     });
   }
 
@@ -937,7 +952,7 @@ class WholeSession {
     if (!lines.empty() && lines[0] == "routelist=-") return std::string();
     for (const std::string& line : lines) {
       if (line.rfind("metres=", 0) != 0) continue;
-      rows.emplace_back(SessionNumber(SessionField(line, "metres")), SessionField(line, "name"));
+      rows.emplace_back(GuidanceNumber(GuidanceField(line, "metres")), GuidanceField(line, "name"));
     }
     const auto zero = [](int metres) { return metres >= 0 && metres < 50; };
     for (std::size_t i = 1; i + 1 < rows.size(); ++i) {
@@ -982,37 +997,6 @@ class WholeSession {
 
 // --- The drives' checks, after the run ---
 
-// The guidance lines as one step per fix of the drive: the last reading made at or before it.
-std::vector<DriveStep> SessionSteps(const std::vector<std::string>& lines, const DriveTrack& track) {
-  std::vector<DriveStep> steps(track.fixes.size());
-  std::size_t next = 0;
-  DriveStep last;
-  for (std::size_t i = 0; i < track.fixes.size(); ++i) {
-    const std::int64_t due = track.fixes[i].timeMs % (24LL * 3600 * 1000);
-    for (; next < lines.size(); ++next) {
-      const std::string& line = lines[next];
-      int h = 0, m = 0, s = 0;
-      if (std::sscanf(line.c_str(), "utc=%*d-%*d-%*d %d:%d:%d", &h, &m, &s) != 3) continue;
-      if ((h * 3600LL + m * 60LL + s) * 1000 > due) break;
-      last.followState = SessionNumber(SessionField(line, "follow"), 0);
-      last.routeId = SessionNumber(SessionField(line, "route"), 0);
-      last.manoeuvreIndex = SessionNumber(SessionField(line, "manoeuvre-index"));
-      last.manoeuvreDistance = SessionNumber(SessionField(line, "manoeuvre"));
-      last.manoeuvreMetres = last.manoeuvreDistance;
-      last.remainingDistance = SessionNumber(SessionField(line, "leg-remaining"));
-      last.road = SessionField(line, "road");
-      last.nextRoad = SessionField(line, "next-street");
-      last.destinationReached = SessionField(line, "arrived") == "1";
-    }
-    steps[i] = last;
-    steps[i].index = i;
-    steps[i].timeMs = track.fixes[i].timeMs;
-    steps[i].position = track.fixes[i].position;
-    steps[i].speedKmh = track.fixes[i].speedKmh;
-  }
-  return steps;
-}
-
 // The notices of the session's log that fall within the drive, each at the fix it was made at.
 std::vector<DriveNotice> SessionNotices(const std::vector<std::string>& lines, const DriveTrack& track,
                                         std::size_t fixes) {
@@ -1028,16 +1012,16 @@ std::vector<DriveNotice> SessionNotices(const std::vector<std::string>& lines, c
     DriveNotice n;
     while (n.index + 1 < fixes && track.fixes[n.index + 1].timeMs % (24LL * 3600 * 1000) <= at) ++n.index;
     n.timeMs = track.fixes[n.index].timeMs;
-    n.kind = SessionNumber(SessionField(line, "kind"), 0);
-    n.subCode = SessionNumber(SessionField(line, "phrase"), 0);
-    n.type = SessionNumber(SessionField(line, "type"), 0);
-    n.stage = SessionNumber(SessionField(line, "stage"), 0);
-    n.manoeuvreIndex = SessionNumber(SessionField(line, "manoeuvre-index"));
-    n.manoeuvreDistance = SessionNumber(SessionField(line, "manoeuvre"));
+    n.kind = GuidanceNumber(GuidanceField(line, "kind"), 0);
+    n.subCode = GuidanceNumber(GuidanceField(line, "phrase"), 0);
+    n.type = GuidanceNumber(GuidanceField(line, "type"), 0);
+    n.stage = GuidanceNumber(GuidanceField(line, "stage"), 0);
+    n.manoeuvreIndex = GuidanceNumber(GuidanceField(line, "manoeuvre-index"));
+    n.manoeuvreDistance = GuidanceNumber(GuidanceField(line, "manoeuvre"));
     n.metres = n.manoeuvreDistance;
     n.speedKmh = track.fixes[n.index].speedKmh;
-    n.road = SessionField(line, "road");
-    n.followUpKind = SessionNumber(SessionField(line, "follow-up"));
+    n.road = GuidanceField(line, "road");
+    n.followUpKind = GuidanceNumber(GuidanceField(line, "follow-up"));
     notices.push_back(n);
   }
   return notices;
@@ -1093,6 +1077,101 @@ std::vector<DriveManoeuvre> SessionManoeuvres(const std::vector<DriveStep>& step
   return manoeuvres;
 }
 
+// What the map and the guidance screen showed during the drive, held against the guidance and
+// the drive's truth. A manoeuvre shown with a distance names its road from the first reading
+// that shows the distance, whenever a later reading or its announcement names one; no "0 m"
+// without a road while the car stands; off the route (during a recalculation) the roads shown are
+// roads the car drove on a little before or drives on soon.
+std::vector<std::string> CheckDriveScreens(const SessionDrive& d, const std::vector<std::string>& lines,
+                                           const std::vector<std::string>& noticeLines, int& checks) {
+  std::vector<std::string> faults;
+  const std::int64_t dayMs = 24LL * 3600 * 1000;
+  const std::int64_t firstMs = d.track.fixes.front().timeMs % dayMs;
+  const std::int64_t lastMs = d.track.fixes.back().timeMs % dayMs;
+  // The fix of the drive at a time of day.
+  auto fixAt = [&](std::int64_t at) {
+    std::size_t i = 0;
+    while (i + 1 < d.track.fixes.size() && d.track.fixes[i + 1].timeMs % dayMs <= at) ++i;
+    return i;
+  };
+  // The manoeuvres whose announcement named a road: (route, manoeuvre index).
+  std::set<std::pair<int, int>> announced;
+  for (const std::string& line : noticeLines) {
+    int h = 0, m = 0, sec = 0;
+    if (std::sscanf(line.c_str(), "utc=%d:%d:%d", &h, &m, &sec) != 3) continue;
+    const std::int64_t at = (h * 3600LL + m * 60LL + sec) * 1000;
+    const int type = GuidanceNumber(GuidanceField(line, "type"), 0);
+    if (at < firstMs || at > lastMs || type < 1 || type > 4 || GuidanceField(line, "road").empty()) continue;
+    announced.insert({GuidanceNumber(GuidanceField(line, "route")), GuidanceNumber(GuidanceField(line, "manoeuvre-index"))});
+  }
+  struct Seen {
+    std::string first;        // the first reading that showed the distance
+    bool namedFirst = false;  // ... and the road
+    bool namedLater = false;
+  };
+  std::map<std::tuple<std::string, int, int>, Seen> seen;  // (form, route, manoeuvre) -> readings
+  std::string guidance;
+  std::set<std::string> reported;
+  for (const std::string& line : lines) {
+    if (GuidanceTimeOfDayMs(line) >= 0) {
+      guidance = line;
+      continue;
+    }
+    if (guidance.empty() || line.rfind("form=", 0) != 0) continue;
+    const std::int64_t at = GuidanceTimeOfDayMs(guidance);
+    if (at < firstMs || at > lastMs) continue;
+    const bool map = line.rfind("form=MapViewArea", 0) == 0;
+    const std::string form = map ? "the map" : "the guidance screen";
+    const std::string distance =
+        map ? ElementText(line, 44) : ElementText(line, 41) + (ShowsText(ElementText(line, 53)) ? " " + ElementText(line, 53) : "");
+    const std::string next = ElementText(line, 50);
+    const std::size_t i = fixAt(at);
+    const std::string when = DriveLog::TimeOfDay(d.track.fixes[i].timeMs) + ", " + form + ": ";
+    const int follow = GuidanceNumber(GuidanceField(guidance, "follow"), 0);
+    const bool arrived = GuidanceField(guidance, "arrived") == "1" || next.find("reached") != std::string::npos;
+    if (follow == 1 && !arrived && ShowsText(distance)) {
+      ++checks;
+      Seen& s = seen[{form, GuidanceNumber(GuidanceField(guidance, "route")),
+                      GuidanceNumber(GuidanceField(guidance, "manoeuvre-index"))}];
+      if (s.first.empty()) {
+        s.first = when + "\"" + distance + "\" with the next road \"" + next + "\"";
+        s.namedFirst = ShowsText(next);
+      } else if (ShowsText(next)) {
+        s.namedLater = true;
+      }
+      // The car stands: a manoeuvre at "0 m" is where it must turn, and says onto which road.
+      if (d.truth[i].kmh < 1.0 && distance == "0 m" && !ShowsText(next)) {
+        const std::string fault = kNotMended + when + "\"0 m\" without a road while the car stands";
+        if (reported.insert(fault.substr(fault.find(',') + 2)).second) faults.push_back(fault);
+      }
+    }
+    // Off the route the road shown is where the car is, or where it left the route a little
+    // before: never a road of the route kilometres away.
+    if (follow == 2) {
+      for (const std::string& road : {ElementText(line, 50), map ? ElementText(line, 56) : std::string()}) {
+        if (!ShowsText(road) || road.find("reached") != std::string::npos) continue;
+        ++checks;
+        bool driven = false;
+        for (std::size_t j = i >= 90 ? i - 90 : 0; j < d.truth.size() && j <= i + 8 && !driven; ++j) {
+          driven = NamesRoad(NameParts(d.truth[j].road), road) || d.truth[j].road.empty();
+        }
+        if (!driven && !NamesRoad(d.otherRoads, road)) {
+          faults.push_back(kNotMended + when + "off the route the road shown is \"" + road + "\", the car drives on \"" +
+                           d.truth[i].road + "\"");
+        }
+      }
+    }
+  }
+  for (const auto& [key, s] : seen) {
+    const bool named = s.namedLater || announced.count({std::get<1>(key), std::get<2>(key)}) != 0;
+    if (!s.namedFirst && named) {
+      faults.push_back(s.first + ", though " +
+                       (s.namedLater ? std::string("a later reading names it") : std::string("its announcement names it")));
+    }
+  }
+  return faults;
+}
+
 struct DriveVerdict {
   std::vector<std::string> faults;
   int checks = 0;
@@ -1129,7 +1208,7 @@ DriveVerdict CheckDrive(const SessionDrive& d, const std::vector<std::string>& n
       ++fixes;
     }
   }
-  const std::vector<DriveStep> all = SessionSteps(lines, d.track);
+  const std::vector<DriveStep> all = GuidanceSteps(lines, d.track);
   std::vector<DriveStep> steps(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(fixes));
   std::vector<DriveTruth> truth(d.truth.begin(), d.truth.begin() + static_cast<std::ptrdiff_t>(fixes));
   const std::vector<DriveNotice> notices = SessionNotices(noticeLines, d.track, std::max<std::size_t>(fixes, 1));
@@ -1180,9 +1259,9 @@ DriveVerdict CheckDrive(const SessionDrive& d, const std::vector<std::string>& n
   {
     std::map<std::pair<int, int>, std::string> named;  // (route, manoeuvre) -> the road shown after it
     for (const std::string& line : lines) {
-      const std::string next = SessionField(line, "next-street");
-      if (next.empty() || SessionField(line, "follow") != "1") continue;
-      named[{SessionNumber(SessionField(line, "route")), SessionNumber(SessionField(line, "manoeuvre-index"))}] = next;
+      const std::string next = GuidanceField(line, "next-street");
+      if (next.empty() || GuidanceField(line, "follow") != "1") continue;
+      named[{GuidanceNumber(GuidanceField(line, "route")), GuidanceNumber(GuidanceField(line, "manoeuvre-index"))}] = next;
     }
     const std::int64_t first = d.track.fixes.front().timeMs % (24LL * 3600 * 1000);
     const std::int64_t last = d.track.fixes.back().timeMs % (24LL * 3600 * 1000);
@@ -1190,19 +1269,23 @@ DriveVerdict CheckDrive(const SessionDrive& d, const std::vector<std::string>& n
       int h = 0, m = 0, sec = 0;
       if (std::sscanf(line.c_str(), "utc=%d:%d:%d", &h, &m, &sec) != 3) continue;
       const std::int64_t at = (h * 3600LL + m * 60LL + sec) * 1000;
-      const int type = SessionNumber(SessionField(line, "type"), 0);
-      const int kind = SessionNumber(SessionField(line, "kind"), 0);
+      const int type = GuidanceNumber(GuidanceField(line, "type"), 0);
+      const int kind = GuidanceNumber(GuidanceField(line, "kind"), 0);
       if (at < first || at > last || type < 1 || type > 4 || kind == 26 || kind == 27 || kind == kTurnBack) continue;
       const auto road = named.find(
-          {SessionNumber(SessionField(line, "route")), SessionNumber(SessionField(line, "manoeuvre-index"))});
+          {GuidanceNumber(GuidanceField(line, "route")), GuidanceNumber(GuidanceField(line, "manoeuvre-index"))});
       if (road == named.end()) continue;
       ++v.checks;
-      if (SessionField(line, "road").empty()) {
-        v.faults.push_back(DriveLog::TimeOfDay(at) + ": the announcement (stage " + SessionField(line, "stage") + ", " +
-                           SessionField(line, "manoeuvre") + " m before) of the manoeuvre onto \"" + road->second +
+      if (GuidanceField(line, "road").empty()) {
+        v.faults.push_back(DriveLog::TimeOfDay(at) + ": the announcement (stage " + GuidanceField(line, "stage") + ", " +
+                           GuidanceField(line, "manoeuvre") + " m before) of the manoeuvre onto \"" + road->second +
                            "\" names no road");
       }
     }
+  }
+  {
+    const std::vector<std::string> screens = CheckDriveScreens(d, lines, noticeLines, v.checks);
+    v.faults.insert(v.faults.end(), screens.begin(), screens.end());
   }
   // The road shown, at every reading of the whole drive (the destination input aside): a road the
   // car drives within a few fixes, or one of a route calculated meanwhile.
@@ -1264,6 +1347,10 @@ TEST_F(WholeSessionEndToEndTest, WhatTheScreensAndTheGuidanceShowStaysTrueOverAS
     ++checks;
     const std::string fault = c.run();
     if (fault.empty()) continue;
+    if (fault.rfind(kNotMended, 0) == 0) {
+      std::printf("after action %d: %s: %s\n", c.action, c.what.c_str(), fault.c_str());
+      continue;
+    }
     faults.emplace_back(c.action, c.what + ": " + fault);
     ++kinds[c.kind + ": " + FaultPattern(fault)];
   }
@@ -1279,6 +1366,10 @@ TEST_F(WholeSessionEndToEndTest, WhatTheScreensAndTheGuidanceShowStaysTrueOverAS
                 d->wrongTurn ? " with a wrong turn" : "", v.sameRoute ? "checked" : "another route than planned",
                 v.remainingShown, v.remainingPlanned);
     for (const std::string& f : v.faults) {
+      if (f.rfind(kNotMended, 0) == 0) {
+        std::printf("after action %d: the drive to %s: %s\n", d->action, d->label.c_str(), f.c_str());
+        continue;
+      }
       faults.emplace_back(d->action, "the drive to " + d->label + ": " + f);
       ++kinds["the drive: " + FaultPattern(f)];
     }

@@ -4,7 +4,8 @@
 // drive maker and replayed through the engine as the program runs it (the drive session), with the
 // route list open. Once a new route is followed (the one chosen, or one recalculated after it),
 // the next manoeuvre and the road after it are that route's; the road named as the car's is near
-// the car; and no route list shows a "0.0 km" row between two rows of one road.
+// the car; a car standing at a manoeuvre of "0 m" (turning back) is told its road; and no route
+// list shows a "0.0 km" row between two rows of one road.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -196,6 +197,15 @@ std::vector<std::string> DriveRouteChange(DrivePlanner& planner, const std::stri
       faults.push_back("the road shown is far from the car: " + step.str());
     }
     if (s.routeId == 0 || s.routeId == oldRoute) continue;
+    // Standing at a manoeuvre of "0 m" (a route that begins with turning back): the driver is
+    // told onto which road, as the route list names it.
+    if (truth[i].kmh == 0.0 && s.followState == 1 && s.manoeuvreDistance == 0 && s.manoeuvreFamily != 5 &&
+        !s.destinationReached && s.nextRoad.empty()) {
+      const std::string fault = "standing at a manoeuvre of 0 m without its road: ";
+      if (std::none_of(faults.begin(), faults.end(), [&](const std::string& f) { return f.rfind(fault, 0) == 0; })) {
+        faults.push_back(fault + step.str());
+      }
+    }
     if (s.routeId != followed) {
       followed = s.routeId;
       ++figures.newRoutes;
