@@ -446,6 +446,11 @@ bool Route::ResolveManoeuvreTarget(int index) {
   // roads the plain kind and no short name, and a run through them would lead onto the road of a
   // manoeuvre far ahead.
   int from = i;
+  // A turn back leads back along the road the vehicle came on. Where that road has no name (a
+  // drive, a yard) the manoeuvre after the turn, on the same links, leaves it again for the road
+  // the driver heads for: that road is the turn's too, and the car standing in front of the turn
+  // at "0 m" is told it.
+  const bool turnsBack = m->flags.IsFlag200() && m->manoeuvre.GetCode() == ManoeuvreSignal::kTurnBack;
   if (IsPlainNameType(*start) && start->nameData.GetFirstSign() == nullptr) {
     const char* runName = start->nameData.GetOwnName();
     int k = i;
@@ -473,7 +478,7 @@ bool Route::ResolveManoeuvreTarget(int index) {
         ++k;
         break;
       }
-      if (s->manoeuvre.IsSet() && runMetres > kJunctionRunMetres) {
+      if (s->manoeuvre.IsSet() && runMetres > kJunctionRunMetres && !turnsBack) {
         m->manoeuvre.targetIndex = -1;
         m->manoeuvre.resolved = 1;
         return true;

@@ -435,6 +435,35 @@ TEST(RouteProgressTest, ATurnLeadsOntoTheSignedRoadItTurnsInto) {
   EXPECT_EQ(RouteProgressSeg(*route, 6).manoeuvre.targetIndex, -1);
 }
 
+// A route that begins on an unnamed drive facing away from where it goes: 0 runs to where the
+// route turns back, 1 back along the same link to a turn at its end, 2: "Jahnstrasse". The car
+// stands in front of the turn back ("0 m"), and is told the road it heads for.
+TEST(RouteProgressTest, ATurnBackOnAnUnnamedDriveLeadsOntoTheRoadAfterIt) {
+  auto route = StraightRoute(4);
+  RouteSegment& back = RouteProgressSeg(*route, 0);
+  back.flags.SetFlag200(true);
+  back.manoeuvre.isSet = 1;
+  back.manoeuvre.junction.exitSector = 0;
+  back.manoeuvre.junction.armMask = 1;
+  back.manoeuvre.junction.junctionType = 1;
+  ASSERT_EQ(back.manoeuvre.GetCode(), ManoeuvreSignal::kTurnBack);
+  RouteProgressSeg(*route, 1).manoeuvre.isSet = 1;
+  RouteProgressSeg(*route, 1).manoeuvre.junction.exitSector = 4;
+  for (int i : {0, 1}) RouteProgressSeg(*route, i).nameData.SetNameType(0);
+  for (int i : {2, 3}) RouteProgressSeg(*route, i).nameData.Set("Jahnstrasse", 5, 0, 0, 0);
+
+  ASSERT_EQ(ProgressAt(*route, 0, 40), &back.manoeuvre);
+  EXPECT_EQ(route->position.nextManoeuvre, 0);
+  EXPECT_EQ(route->position.distanceToNextManoeuvre, 0);
+  const auto* signs = route->GetNextManoeuvreNameRecord();
+  ASSERT_NE(signs, nullptr) << "the turn back names no road";
+  EXPECT_EQ((*signs)[0].text, "Jahnstrasse");
+  EXPECT_EQ(back.manoeuvre.targetIndex, 2);
+  // The turn at the drive's end leads onto the same road.
+  ASSERT_TRUE(route->ResolveManoeuvreTarget(1));
+  EXPECT_EQ(RouteProgressSeg(*route, 1).manoeuvre.targetIndex, 2);
+}
+
 // A roundabout: its entry at 1 (either way round) | 2, 3, 4: the unnamed ring, left at the exit at 4
 // | 5: "Bachstrasse" | 6: "Ravensburgstrasse". The entry is announced onto the road after the exit.
 TEST(RouteProgressTest, ARoundaboutsEntryLeadsOntoTheRoadAfterItsExit) {

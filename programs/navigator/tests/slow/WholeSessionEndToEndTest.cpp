@@ -148,9 +148,8 @@ std::string ElementText(const std::string& reading, int id) {
   return stop == std::string::npos || stop == 0 ? "" : rest.substr(1, stop - 1);
 }
 
-// Faults that this test finds and that are not mended yet (a route that begins with turning back
-// shows "0 m" without its road while the car stands; off the route the strip may still name a
-// road the car left well before): they are printed with the figures, and fail the test once the
+// Faults that this test finds and that are not mended yet (off the route the strip may still name
+// a road the car left well before): they are printed with the figures, and fail the test once the
 // marker goes.
 constexpr char kNotMended[] = "not mended yet: ";
 
@@ -758,15 +757,15 @@ class WholeSession {
       const std::string line = FileText(guidance);
       if (GuidanceField(line, "guidance-active") != "1") return "no guidance: " + line;
       // The car stands: a manoeuvre at "0 m" (the route begins with turning back) says onto which
-      // road, on the map and on the guidance screen. Not mended yet: the checks below still run,
-      // and a fault of theirs is the one reported.
-      std::string notMended;
+      // road, on the map and on the guidance screen. The checks below still run, and a fault of
+      // theirs is the one reported.
+      std::string unnamed;
       for (const std::string& reading : FileLines(boxes)) {
         const bool map = reading.rfind("form=MapViewArea", 0) == 0;
         const std::string distance = map ? ElementText(reading, 44) : ElementText(reading, 41) + " " + ElementText(reading, 53);
-        if (standing && distance == "0 m" && !ShowsText(ElementText(reading, 50)) && notMended.empty()) {
-          notMended = std::string(kNotMended) + (map ? "the map" : "the guidance screen") +
-                      " shows \"0 m\" without a road while the car stands: " + reading;
+        if (standing && distance == "0 m" && !ShowsText(ElementText(reading, 50)) && unnamed.empty()) {
+          unnamed = std::string(map ? "the map" : "the guidance screen") +
+                    " shows \"0 m\" without a road while the car stands: " + reading;
         }
       }
       const std::string targetLine = FileText(target);
@@ -792,7 +791,7 @@ class WholeSession {
         }
       }
       if (drive != nullptr) drive->otherRoads.insert(names.begin(), names.end());
-      if (names.empty()) return notMended;
+      if (names.empty()) return unnamed;
       const std::string texts = FileText(screen);
       const std::size_t at = texts.find("NextRoad=\"");
       const std::string shown = at == std::string::npos ? "" : texts.substr(at + 10, texts.find('"', at + 10) - at - 10);
@@ -804,7 +803,7 @@ class WholeSession {
                  " does not take (" + roads + ")";
         }
       }
-      return notMended;
+      return unnamed;
     });
   }
 
@@ -1141,7 +1140,7 @@ std::vector<std::string> CheckDriveScreens(const SessionDrive& d, const std::vec
       }
       // The car stands: a manoeuvre at "0 m" is where it must turn, and says onto which road.
       if (d.truth[i].kmh < 1.0 && distance == "0 m" && !ShowsText(next)) {
-        const std::string fault = kNotMended + when + "\"0 m\" without a road while the car stands";
+        const std::string fault = when + "\"0 m\" without a road while the car stands";
         if (reported.insert(fault.substr(fault.find(',') + 2)).second) faults.push_back(fault);
       }
     }
