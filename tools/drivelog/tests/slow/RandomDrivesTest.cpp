@@ -256,7 +256,8 @@ TEST_F(RandomDrivesTest, TheFirstManoeuvreOfARouteIsAnnouncedWithItsRoad) {
 // Turns taken slowly: drives between random addresses no faster than 24 km/h, so that every turn is
 // taken at 15 to 24 km/h. Guidance shows a manoeuvre the car has driven through at "0 m" only while
 // the car is inside its junction (a divided road's crossing holds its picture over its inner
-// links): once past the junction's end the next manoeuvre is shown within a fix. The figures give,
+// links): once past the junction's end the next manoeuvre follows within a fix or two (the place
+// matched on the route may lag some metres behind the car where the road bends). The figures give,
 // over the turns taken at 18 to 24 km/h, the longest time and distance a manoeuvre stayed shown
 // after the car passed it, and how far past its junction's end.
 TEST_F(RandomDrivesTest, ATurnTakenSlowlyIsLeftBehindAtTheEndOfItsJunction) {
@@ -269,8 +270,8 @@ TEST_F(RandomDrivesTest, ATurnTakenSlowlyIsLeftBehindAtTheEndOfItsJunction) {
   static const double kNoise[] = {2.0, 5.0, 8.0};
   constexpr std::size_t kSlowDrives = 40;
   constexpr double kSlowKmh = 24.0;
-  // Past its junction's end the car drives on the road after it: one fix (at 24 km/h, 7 m) and the
-  // position noise.
+  // Past its junction's end the car drives on the road after it: about a fix (at 24 km/h, 7 m) and
+  // the position noise.
   constexpr double kPastJunctionMetres = 10.0;
   DriveCheckFigures total;
   std::ostringstream report;
