@@ -145,9 +145,9 @@ std::ostream& operator<<(std::ostream& os, const DriveCheckFigures& f) {
 DriveCheckFigures DriveCheck::Check(const DriveRoute& route, const std::vector<DriveTruth>& truth,
                                     const std::vector<DriveStep>& steps, const std::vector<DriveNotice>* notices,
                                     const std::vector<DriveManoeuvre>& manoeuvres, double noiseMetres,
-                                    std::vector<std::string>& faults) {
+                                    std::vector<std::string>& faults, std::vector<DrivePassing>* passings) {
   const std::size_t before = faults.size();
-  DriveCheckFigures f = CheckRoute(route, truth, steps, notices, manoeuvres, noiseMetres, faults);
+  DriveCheckFigures f = CheckRoute(route, truth, steps, notices, manoeuvres, noiseMetres, faults, passings);
   f.failed = faults.size() > before ? 1 : 0;
   return f;
 }
@@ -155,7 +155,7 @@ DriveCheckFigures DriveCheck::Check(const DriveRoute& route, const std::vector<D
 DriveCheckFigures DriveCheck::CheckRoute(const DriveRoute& route, const std::vector<DriveTruth>& truth,
                                          const std::vector<DriveStep>& steps, const std::vector<DriveNotice>* notices,
                                          const std::vector<DriveManoeuvre>& manoeuvres, double noiseMetres,
-                                         std::vector<std::string>& faults) {
+                                         std::vector<std::string>& faults, std::vector<DrivePassing>* passings) {
   DriveCheckFigures f;
   f.routes = 1;
   const std::size_t count = std::min(truth.size(), steps.size());
@@ -219,6 +219,24 @@ DriveCheckFigures DriveCheck::CheckRoute(const DriveRoute& route, const std::vec
     while (left < end && steps[left].followState == 1 && steps[left].manoeuvreIndex == m.segment) ++left;
     const double passedSeconds = (steps[std::min(left, count - 1)].timeMs - steps[passed].timeMs) / 1000.0;
     f.worstPassedSeconds = std::max(f.worstPassedSeconds, passedSeconds);
+    if (passings != nullptr) {
+      // The moment the car was at the manoeuvre, between the fix before it and the fix after.
+      double at = static_cast<double>(steps[passed].timeMs);
+      if (passed > 0 && along(passed - 1) >= 0.0 && along(passed) > along(passed - 1)) {
+        const double share = (place - along(passed - 1)) / (along(passed) - along(passed - 1));
+        at = steps[passed - 1].timeMs + share * static_cast<double>(steps[passed].timeMs - steps[passed - 1].timeMs);
+      }
+      DrivePassing p;
+      p.segment = m.segment;
+      p.kmh = truth[passed].kmh;
+      p.seconds = (static_cast<double>(steps[std::min(left, count - 1)].timeMs) - at) / 1000.0;
+      p.metres = left > passed ? along(left - 1) - place : 0.0;
+      std::size_t exit = static_cast<std::size_t>(m.segment) + 1;
+      while (exit < route.segments.size() && route.segments[exit].junctionPart) ++exit;
+      p.junctionMetres =
+          std::max(0.0, (exit < route.segments.size() ? route.segments[exit].startMetres : route.Metres()) - place);
+      passings->push_back(p);
+    }
     for (std::size_t i = passed; i < left; ++i) {
       if (along(i) > place + kLeaveMetres + slack) {
         ++f.keptAfterPassing;

@@ -47,6 +47,17 @@ struct DriveCheckFigures {
 
 std::ostream& operator<<(std::ostream& os, const DriveCheckFigures& f);
 
+// How guidance let go of one manoeuvre that the car drove through.
+struct DrivePassing {
+  int segment = 0;
+  double kmh = 0.0;      // the car's speed where it passed the manoeuvre
+  double seconds = 0.0;  // from then until guidance showed another manoeuvre (or none)
+  double metres = 0.0;   // past the manoeuvre at the last fix that still showed it (0: none did)
+  // From the manoeuvre to the end of its junction: the links inside a junction of several nodes
+  // (a divided road's crossing) lie between them; 0 at a junction of one node.
+  double junctionMetres = 0.0;
+};
+
 class DriveCheck {
  public:
   // How far past a manoeuvre (metres, plus twice the position noise) the car may drive before
@@ -81,12 +92,13 @@ class DriveCheck {
   static DriveCheckFigures Check(const DriveRoute& route, const std::vector<DriveTruth>& truth,
                                  const std::vector<DriveStep>& steps, const std::vector<DriveNotice>* notices,
                                  const std::vector<DriveManoeuvre>& manoeuvres, double noiseMetres,
-                                 std::vector<std::string>& faults);
+                                 std::vector<std::string>& faults, std::vector<DrivePassing>* passings = nullptr);
+  // passings (optional) receives, for every manoeuvre the car passed, how guidance let go of it.
 
  private:
   // Check's figures, all but whether the route failed.
   static DriveCheckFigures CheckRoute(const DriveRoute& route, const std::vector<DriveTruth>& truth,
                                       const std::vector<DriveStep>& steps, const std::vector<DriveNotice>* notices,
                                       const std::vector<DriveManoeuvre>& manoeuvres, double noiseMetres,
-                                      std::vector<std::string>& faults);
+                                      std::vector<std::string>& faults, std::vector<DrivePassing>* passings);
 };

@@ -42,6 +42,7 @@ struct RandomDrive {
   int periodMs = 1000;
   int wrongTurn = 0;
   int standSeconds = 20;  // standing at the start before driving off (0: the route is made while it drives)
+  double maxKmh = 0.0;    // no faster than this (0: the roads' speeds)
 };
 
 class RandomDrivesTest : public ::testing::TestWithParam<int> {
@@ -101,9 +102,14 @@ CompiledExtract* RandomDrivesTest::map_ = nullptr;
 std::vector<DetourRoad>* RandomDrivesTest::roads_ = nullptr;
 
 // Plans the drive, makes it, replays it through the engine and checks it; the figures go to
-// total, a line for the drive to report, and every fault fails the test.
+// total, a line for the drive to report, how guidance let go of each manoeuvre passed to passings,
+// and every fault fails the test (or, with faultsSeen, goes there); tookAnotherRoute tells whether the
+// engine took another route than planned (the truth is then placed on that route, a few metres off
+// where the two differ).
 void DriveAndCheck(DrivePlanner& planner, const std::string& mapFile, const RandomDrive& d, std::uint32_t seed,
-                   const std::string& name, DriveCheckFigures& total, std::ostream& report) {
+                   const std::string& name, DriveCheckFigures& total, std::ostream& report,
+                   std::vector<DrivePassing>* passings = nullptr, std::vector<std::string>* faultsSeen = nullptr,
+                   bool* tookAnotherRoute = nullptr) {
   SCOPED_TRACE(name);
   DrivePlanOptions planOptions;
   planOptions.wrongTurn = d.wrongTurn;
@@ -116,6 +122,7 @@ void DriveAndCheck(DrivePlanner& planner, const std::string& mapFile, const Rand
   options.periodMs = d.periodMs;
   options.seed = seed;
   options.standSeconds = d.standSeconds;
+  options.maxKmh = d.maxKmh;
   DriveTrack track;
   std::vector<DriveTruth> truth;
   ASSERT_TRUE(DriveMaker::Make(path, options, track, &truth));
@@ -153,12 +160,17 @@ void DriveAndCheck(DrivePlanner& planner, const std::string& mapFile, const Rand
   const std::vector<DriveNotice> notices = session.Notices();
   std::vector<std::string> faults;
   const DriveCheckFigures figures =
-      DriveCheck::Check(checked, truth, session.Steps(), &notices, session.Manoeuvres(), d.noiseMetres, faults);
+      DriveCheck::Check(checked, truth, session.Steps(), &notices, session.Manoeuvres(), d.noiseMetres, faults, passings);
   total.Add(figures);
   std::string lines;
   for (const std::string& f : faults) lines += "  " + f + "\n";
-  EXPECT_TRUE(faults.empty()) << name << ":\n" << lines;
+  if (faultsSeen != nullptr) {
+    for (const std::string& f : faults) faultsSeen->push_back(name + ": " + f);
+  } else {
+    EXPECT_TRUE(faults.empty()) << name << ":\n" << lines;
+  }
   report << name << (other ? " (the engine took another route than planned)" : "") << ": " << figures << "\n";
+  if (tookAnotherRoute != nullptr) *tookAnotherRoute = other;
 }
 
 std::string DriveName(const std::string& what, const RandomDrive& d) {
@@ -239,6 +251,74 @@ TEST_F(RandomDrivesTest, TheFirstManoeuvreOfARouteIsAnnouncedWithItsRoad) {
   }
   std::cout << report.str() << "driving off at once: " << total << "\n";
   EXPECT_GT(total.roadAnnouncements, 0);
+}
+
+// Turns taken slowly: drives between random addresses no faster than 24 km/h, so that every turn is
+// taken at 15 to 24 km/h. Guidance shows a manoeuvre the car has driven through at "0 m" only while
+// the car is inside its junction (a divided road's crossing holds its picture over its inner
+// links): once past the junction's end the next manoeuvre follows within a fix or two (the place
+// matched on the route may lag some metres behind the car where the road bends). The figures give,
+// over the turns taken at 18 to 24 km/h, the longest time and distance a manoeuvre stayed shown
+// after the car passed it, and how far past its junction's end.
+TEST_F(RandomDrivesTest, ATurnTakenSlowlyIsLeftBehindAtTheEndOfItsJunction) {
+  ASSERT_FALSE(map_->path.empty()) << map_->error;
+  ASSERT_FALSE(roads_->empty());
+  DrivePlanner planner;
+  ASSERT_TRUE(planner.OpenMap(map_->path)) << planner.Error();
+  std::mt19937 random(kSeed + 7);
+  const std::vector<GeoCoord> addresses = StreetAddresses(*roads_, random, 600);
+  static const double kNoise[] = {2.0, 5.0, 8.0};
+  constexpr std::size_t kSlowDrives = 40;
+  constexpr double kSlowKmh = 24.0;
+  // Past its junction's end the car drives on the road after it: about a fix (at 24 km/h, 7 m) and
+  // the position noise.
+  constexpr double kPastJunctionMetres = 10.0;
+  DriveCheckFigures total;
+  std::ostringstream report;
+  int turns = 0;
+  double worstSeconds = 0.0;
+  double worstMetres = 0.0;
+  double worstPastJunction = 0.0;
+  // The drives' other faults are the other tests' concern: they are reported, not held against
+  // this one.
+  std::vector<std::string> otherFaults;
+  std::uint32_t index = 0;
+  for (std::size_t i = 0; i + 1 < addresses.size() && index < kSlowDrives; i += 2) {
+    const double apart = GroundMetres(addresses[i], addresses[i + 1]);
+    if (apart < 500.0 || apart > 2500.0) continue;
+    RandomDrive d;
+    d.from = addresses[i];
+    d.to = addresses[i + 1];
+    d.noiseMetres = kNoise[index % 3];
+    d.maxKmh = kSlowKmh;
+    ++index;
+    std::vector<DrivePassing> passings;
+    const std::string name = DriveName("slow drive " + std::to_string(index), d);
+    bool other = false;
+    DriveAndCheck(planner, map_->path, d, kSeed + 300u + index, name, total, report, &passings, &otherFaults, &other);
+    // Where the engine took another route the truth is placed on it afterwards, metres off near
+    // its start: such a drive is not measured.
+    if (other) continue;
+    for (const DrivePassing& p : passings) {
+      const double past = p.metres - p.junctionMetres;
+      EXPECT_LE(past, kPastJunctionMetres + 2.0 * d.noiseMetres)
+          << name << ": the manoeuvre at segment " << p.segment << " was still shown " << past
+          << " m past the end of its junction (" << p.seconds << " s after the car passed it)";
+      worstPastJunction = std::max(worstPastJunction, past);
+      if (p.kmh < 18.0 || p.kmh > kSlowKmh + 0.5) continue;
+      ++turns;
+      worstSeconds = std::max(worstSeconds, p.seconds);
+      worstMetres = std::max(worstMetres, p.metres);
+    }
+  }
+  char line[200];
+  std::snprintf(line, sizeof line,
+                "%d manoeuvres passed at 18-24 km/h: shown at most %.1f s and %.1f m after passing them; any "
+                "manoeuvre at most %.1f m past the end of its junction",
+                turns, worstSeconds, worstMetres, worstPastJunction);
+  std::cout << report.str() << "slow drives: " << total << "\n" << line << "\n";
+  for (const std::string& f : otherFaults) std::cout << "  " << f << "\n";
+  EXPECT_GT(turns, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, RandomDrivesTest, ::testing::Range(0, 3));
