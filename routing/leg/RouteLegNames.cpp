@@ -6,6 +6,7 @@
 
 #include "engine/ScopedLock.h"
 #include "routing/Route.h"
+#include "routing/leg/NumberedRoadPieces.h"
 #include "routing/leg/RouteLeg.h"
 
 namespace {
@@ -123,6 +124,9 @@ void RouteLeg::ApplySegmentName(const SegmentNameRequests::Answer& answer) {
     }
   }
   segment->flags.SetFlag8000(true);
+  // A piece named by the road's number alone takes the road's names before the runs of one road
+  // are merged and the route list reads them.
+  JoinNumberedRoadPieces(*route_, index);
   MergeRoadNumbers(index);
   // Names may come out of order: the segment after this one may be waiting for it.
   const RouteSegment* following = route_->GetSegmentAt(index + 1);
