@@ -295,57 +295,70 @@ else
   step "the navigator's Quit ends it and run.sh" FAILED
 fi
 
-# The table: one row a manoeuvre, in the order the map first showed their distances.
+# The table: one row a manoeuvre, in the order the map first showed their distances. A manoeuvre
+# is also a fault when the map never names a road that the guidance's next street or an
+# announcement of it names. The readings are in the device's code page.
 python3 - "$guidance" "$map" "$notices" "$out/table.txt" <<'EOF'
 import re, sys
 field = re.compile(r'([\w-]+)=("[^"]*"|\S+)')
 def parse(line):
-    return {k: v[1:-1] if v.startswith('"') else v for k, v in field.findall(line)}
-guidance = [parse(l) for l in open(sys.argv[1], encoding="utf-8", errors="replace")]
-boxes = [parse(l) for l in open(sys.argv[2], encoding="utf-8", errors="replace")]
-notices = [parse(l) for l in open(sys.argv[3], encoding="utf-8", errors="replace")]
+    fields = {k: v[1:-1] if v.startswith('"') else v for k, v in field.findall(line)}
+    at = re.match(r'utc=\S+ (\d\d:\d\d:\d\d)', line)
+    fields["time"] = at.group(1) if at else "?"
+    return fields
+def lines_of(path):
+    return [parse(l) for l in open(path, encoding="cp1252", errors="replace")]
+guidance, boxes, notices = lines_of(sys.argv[1]), lines_of(sys.argv[2]), lines_of(sys.argv[3])
 shown = lambda text: text not in ("", "-")
-rows, order, elsewhere = {}, [], 0
+box = lambda text: {"": "(empty)", "-": "(hidden)"}.get(text, text)
+rows, order, elsewhere, known = {}, [], 0, {}
 for n, (g, b) in enumerate(zip(guidance, boxes)):
     distance, road, strip = b.get("44", "-"), b.get("50", "-"), b.get("56", "-")
+    following = g.get("follow") == "1" and g.get("manoeuvre-index", "-1") not in ("-1", "-")
+    key = (g.get("route"), g.get("manoeuvre-index"))
+    if following and shown(g.get("next-street", "")):
+        known.setdefault(key, "guidance: " + g["next-street"])
     if not shown(distance):
         continue
-    if g.get("follow") != "1" or g.get("manoeuvre-index", "-1") in ("-1", "-"):
+    if not following:
         elsewhere += 1
         continue
-    key = (g.get("route"), g.get("manoeuvre-index"))
     if key not in rows:
-        rows[key] = {"first": n, "distance": distance, "metres": g.get("manoeuvre", "-"), "road": road,
-                     "strip": strip, "street": g.get("next-street", ""), "named": None}
+        rows[key] = {"first": n, "at": "%s %s" % (distance, g["time"]), "metres": g.get("manoeuvre", "-"),
+                     "road": road, "strip": strip, "street": g.get("next-street", ""), "named": None}
         order.append(key)
     row = rows[key]
     if row["named"] is None and shown(road):
-        row["named"] = (n, distance, road)
+        row["named"] = (n, "%s %s" % (distance, g["time"]), road)
+# The first announcement of each manoeuvre (stage 0 is the notice to follow the road, not one of it).
 said = {}
 for s in notices:
     key = (s.get("route"), s.get("manoeuvre-index"))
-    if key not in said and s.get("kind") is not None:
-        said[key] = "%s m %s" % (s.get("manoeuvre", "-"), s.get("road", "") or "(no road)")
+    if key in said or s.get("stage", "0") == "0":
+        continue
+    said[key] = "%s m %s" % (s.get("manoeuvre", "-"), s.get("road", "") or "(no road)")
+    if s.get("road"):
+        known.setdefault(key, "announced: " + s["road"])
 faults = 0
-lines = ["%-9s %-14s %-8s %-22s %-26s %-14s %-22s %-26s %s" % (
-    "route/man", "first shown", "guid. m", "next road then", "road strip then", "road from",
-    "road", "first announcement", "verdict")]
+form = "%-9s %-15s %-7s %-28s %-28s %-15s %-28s %-34s %s"
+lines = [form % ("route/man", "distance shown", "guid. m", "next road then", "road strip then", "road from",
+                 "road", "first announcement", "verdict")]
 for key in order:
     row = rows[key]
     named = row["named"]
-    if named is None:
-        verdict = "never named"
-    elif named[0] == row["first"]:
+    if named is not None and named[0] == row["first"]:
         verdict = "ok"
-    else:
+    elif named is not None:
         verdict = "FAULT: no road at first distance"
-        faults += 1
-    lines.append("%-9s %-14s %-8s %-22s %-26s %-14s %-22s %-26s %s" % (
-        "%s/%s" % key, "%s (#%d)" % (row["distance"], row["first"]), row["metres"],
-        row["road"] if shown(row["road"]) else "(none)", row["strip"] if shown(row["strip"]) else "(none)",
-        named[1] if named else "-", named[2] if named else "-", said.get(key, "-"), verdict))
-lines.append("%d manoeuvres, %d with no road at their first distance; %d readings, %d with a distance "
-             "while not following a route" % (len(order), faults, min(len(guidance), len(boxes)), elsewhere))
+    elif key in known:
+        verdict = "FAULT: the map never names it (%s)" % known[key]
+    else:
+        verdict = "no road known"
+    faults += verdict.startswith("FAULT")
+    lines.append(form % ("%s/%s" % key, row["at"], row["metres"], box(row["road"]), box(row["strip"]),
+                         named[1] if named else "-", named[2] if named else "-", said.get(key, "-"), verdict))
+lines.append("%d manoeuvres shown with a distance, %d faults; %d readings, %d with a distance while not "
+             "following a route" % (len(order), faults, min(len(guidance), len(boxes)), elsewhere))
 text = "\n".join(lines) + "\n"
 open(sys.argv[4], "w", encoding="utf-8").write(text)
 print(text, end="")
