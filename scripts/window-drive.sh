@@ -9,7 +9,7 @@
 #   scripts/window-drive.sh [OUT]       (OUT, default build/window-drive: the log, the readings,
 #                                        pictures of the screens and of the drive, the table)
 # Runs itself under xvfb-run when no X display is set. It takes the build's time (none when the
-# programs are built) plus about 15 minutes: the drive runs on the real clock.
+# programs are built) plus about 12 minutes: the drive runs on the real clock.
 #
 # The navigator's script folder (--scripts) stands in for the GPS receiver and reads, acting on
 # nothing itself: the car stands where the drive begins until the route is calculated; the drive
@@ -17,18 +17,20 @@
 # the navigator calculated (its "target"), on the device's own map, which the script plays into
 # the navigator in real time. Every second the script appends the guidance snapshot
 # (OUT/guidance.txt: route, manoeuvre-index, manoeuvre distance, next street, ...) and the map's
-# boxes (OUT/map.txt: MapViewArea 44 distance, 50 next road, 56 road strip); every notice the
-# guidance posts for the voice goes to OUT/notices.txt, and a picture every 30 s to
-# OUT/drive-SECONDS.png. The device's sound log (sound.log of the image; the window has no sound
-# card here) tells the announcements played; the audio manager must run during the drive.
+# boxes (OUT/map.txt: MapViewArea 44 distance, 50 next road, 56 road strip, 52 the strip's mark
+# that it names the next road); every notice the guidance posts for the voice goes to
+# OUT/notices.txt, and a picture every 30 s to OUT/drive-SECONDS.png. The device's sound log
+# (sound.log of the image; the window has no sound card here) tells the announcements played;
+# the audio manager must run during the drive.
 #
 # OUT/table.txt, also printed: for each manoeuvre (route and manoeuvre index, as guidance numbers
 # them) the map's distance and the guidance's metres when its distance was first shown, the next
-# road box then, the distance when its road first showed, the road, and the first announcement
-# with its distance and road. A manoeuvre whose first distance reading shows no road though a
-# later one names it is a fault. The exit code counts the faults: those manoeuvres and every step
-# that failed (the window, the address, the route, a drive shorter than 5 km, the arrival, the
-# audio manager, the announcements).
+# road box and the road strip then, the distance when its road first showed, the road, and the
+# first announcement with its distance and road. A manoeuvre whose first distance reading shows no
+# road though a later one names it is a fault, and so is one whose road the map never names though
+# the guidance or an announcement does. The exit code counts the faults: those manoeuvres and
+# every step that failed (the window, the address, the route, a drive shorter than 5 km, the
+# arrival, the audio manager, the announcements).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 out="$(mkdir -p "${1:-build/window-drive}" && cd "${1:-build/window-drive}" && pwd)"
@@ -119,7 +121,7 @@ readings=2400
   for ((s = 0; s < readings; s++)); do
     echo "wait 1000"
     echo "guidance $guidance"
-    echo "elements $map MapViewArea 44 50 56"
+    echo "elements $map MapViewArea 44 50 56 52"
     if [ $((s % 30)) = 15 ]; then echo "shot $out/drive-$s.png"; fi
   done
 } > "$scripts/VelomarApp.1.script"
@@ -314,6 +316,9 @@ box = lambda text: {"": "(empty)", "-": "(hidden)"}.get(text, text)
 rows, order, elsewhere, known = {}, [], 0, {}
 for n, (g, b) in enumerate(zip(guidance, boxes)):
     distance, road, strip = b.get("44", "-"), b.get("50", "-"), b.get("56", "-")
+    # The strip names the next road with its mark (52) beside it, else the road the car is on.
+    if shown(strip):
+        strip += " (next)" if b.get("52", "-") != "-" else " (current)"
     following = g.get("follow") == "1" and g.get("manoeuvre-index", "-1") not in ("-1", "-")
     key = (g.get("route"), g.get("manoeuvre-index"))
     if following and shown(g.get("next-street", "")):
