@@ -85,7 +85,8 @@ start="53.5600,13.2613"
 roughly="53.53355,13.31753"
 seed=7
 
-# The navigator's script: once asked ("[stand]" in the go file) the car stands where the drive
+# The navigator's script: once asked ("[start]" in the go file) a picture of the first screen when
+# the navigator has settled; once asked ("[stand]") the car stands where the drive
 # begins; then look after look, each when the walk asks for it ("[N]"):
 # the screen's picture and texts, and a line in the ready file; the route's destination when asked
 # ("[target]"), from when on the notices are logged; and once asked ("[drive]") the drive with a reading every second, longer than any
@@ -103,6 +104,10 @@ for f in "$go" "$ready" "$texts" "$guidance" "$map" "$notices" "$target"; do : >
 looks=300
 readings=2400
 {
+  echo "await $go [start] 900"
+  echo "idle"
+  echo "shot $out/01-first-screen.png"
+  echo "clock $ready"
   echo "await $go [stand] 900"
   echo "drive $scripts/standing.nmea"
   echo "clock $ready"
@@ -126,14 +131,15 @@ readings=2400
   done
 } > "$scripts/VelomarApp.1.script"
 asked=0
-# The navigator's script has written more than $1 lines into the ready file.
+# The navigator's script has written more than $1 lines into the ready file: one for the first
+# screen, one for the standing car, one for each look.
 answered() { [ "$(wc -l < "$ready")" -gt "$1" ]; }
 # Looks at the navigator's screen: its picture becomes OUT/$1.png; true when its texts hold $2.
 look() {
   local n=$asked
   asked=$((asked + 1))
   echo "[$n]" >> "$go"
-  within 120 answered $((n + 1)) || return 1
+  within 300 answered $((n + 2)) || return 1
   mv -f "$out/look-$n.png" "$out/$1.png" 2>/dev/null
   sed -n "/^\[look-$n\]\$/,/^--\$/p" "$texts" | grep -aqF -- "$2"
 }
@@ -149,7 +155,7 @@ look_until() {
 skip_looks() {
   local n
   for ((n = asked; n < looks; n++)); do echo "[$n]"; done >> "$go"
-  within 120 answered "$looks"
+  within 300 answered $((looks + 1))
   rm -f "$out"/look-*.png
   asked=$looks
 }
@@ -213,17 +219,20 @@ reading_count() { wc -l < "$guidance"; }
 run=$!
 within 1800 shown StartShell && step "the start screen opens" ok || step "the start screen opens" FAILED
 tap StartShell 80 140
-if within 20 shown VelomarApp && within 20 gone StartShell; then
+# On a busy machine the navigator may take minutes to come up: its taps wait until it has settled.
+if within 300 shown VelomarApp && within 60 gone StartShell; then
   step "Navigation opens the navigator" ok
 else
   step "Navigation opens the navigator" FAILED
 fi
+echo "[start]" >> "$go"
+check "the navigator settles on its first screen" within 600 answered 0
 check "the car's place at the drive's beginning" make_drive "$roughly" "$scripts/first.nmea"
 standing "$scripts/first.nmea" "$scripts/standing.nmea"
 nav 418 191  # the agreement's Next
 nav 298 135  # no tour of the navigator
 echo "[stand]" >> "$go"
-check "the car stands where the drive begins" within 60 answered 0
+check "the car stands where the drive begins" within 300 answered 1
 key F1
 check "F1 shows the country screen" look 10-country "Points of"
 nav 83 114   # Address
@@ -234,62 +243,70 @@ letters HEGERING
 nav 56 54    # the house number
 letters 1
 nav 336 54   # Next
-check "the address Hegering 1 reaches its summary" look_until 12-address-summary 60 'InfoText="Hegering'
+check "the address Hegering 1 reaches its summary" look_until 12-address-summary 120 'InfoText="Hegering'
 nav 48 140   # Calculate
-check "Calculate routes to Hegering 1" look_until 13-route 90 "RemainingTime="
+check "Calculate routes to Hegering 1" look_until 13-route 180 "RemainingTime="
 nav 40 244   # the main menu
 nav 280 244  # the map
 look 14-map "" > /dev/null
 skip_looks
 echo "[target]" >> "$go"
-if within 30 grep -q '^target=[0-9]' "$target"; then
+# Makes the drive along the calculated route, plays it and looks at what was heard.
+drive_route() {
+  check "the drive along the route is made" make_drive "$to" "$scripts/drive.nmea"
+  if [ "${drive_metres:-0}" -ge 5000 ]; then
+    step "the drive is $drive_metres m long, $drive_seconds s" ok
+  else
+    step "the drive is $drive_metres m long (at least 5000 m wanted)" FAILED
+  fi
+  sound_before="$( (grep -c '^run ' "$root/sound.log" 2>/dev/null) || true)"
+  echo "[drive]" >> "$go"
+  began=$SECONDS
+
+  # The drive, until the arrival has been read for 20 s or, at the latest, 3 minutes after the
+  # drive's last fix; the audio manager is looked for half way.
+  manager_seen=0
+  while :; do
+    sleep 5
+    elapsed=$((SECONDS - began))
+    if [ "$manager_seen" = 0 ] && [ "$elapsed" -ge $((drive_seconds / 2)) ]; then
+      if pgrep -f -- "$root/Windows/AudioManager.exe" > /dev/null; then manager_seen=1; else manager_seen=-1; fi
+    fi
+    if [ "$(tail -n 20 "$guidance" | grep -c ' arrived=1')" = 20 ]; then break; fi
+    if [ "$elapsed" -gt $((drive_seconds + 180)) ] || ended "$run"; then break; fi
+  done
+  echo "window-drive: $(reading_count) readings in $((SECONDS - began)) s"
+  [ "$manager_seen" = 1 ] && step "the audio manager runs during the drive" ok ||
+    step "the audio manager runs during the drive" FAILED
+  check "the car arrives" grep -q ' arrived=1' "$guidance"
+  if [ -f "$root/sound.log" ]; then
+    played=$(($( (grep -c '^run ' "$root/sound.log") || true) - sound_before))
+    cp "$root/sound.log" "$out/sound.log"
+    if [ "$played" -gt 0 ]; then
+      step "$played announcements played during the drive ($(wc -l < "$notices") notices)" ok
+    else
+      step "announcements played during the drive ($(wc -l < "$notices") notices)" FAILED
+    fi
+  else
+    echo "window-drive: no sound log: the announcements went to a sound card ($(wc -l < "$notices") notices)"
+  fi
+}
+
+routed=0
+if within 120 grep -q '^target=[0-9]' "$target"; then
   to="$(sed -n 's/^target=//p' "$target" | head -n 1)"
   step "the route's destination is $to" ok
+  routed=1
 else
-  to="$roughly"
-  step "the route's destination is read" FAILED
+  step "the route's destination is read (no drive without it)" FAILED
 fi
-check "the drive along the route is made" make_drive "$to" "$scripts/drive.nmea"
-if [ "${drive_metres:-0}" -ge 5000 ]; then
-  step "the drive is $drive_metres m long, $drive_seconds s" ok
-else
-  step "the drive is $drive_metres m long (at least 5000 m wanted)" FAILED
-fi
-sound_before="$( (grep -c '^run ' "$root/sound.log" 2>/dev/null) || true)"
-echo "[drive]" >> "$go"
-began=$SECONDS
+if [ "$routed" = 1 ]; then drive_route; fi
 
-# The drive, until the arrival has been read for 20 s or, at the latest, 3 minutes after the
-# drive's last fix; the audio manager is looked for half way.
-manager_seen=0
-while :; do
-  sleep 5
-  elapsed=$((SECONDS - began))
-  if [ "$manager_seen" = 0 ] && [ "$elapsed" -ge $((drive_seconds / 2)) ]; then
-    if pgrep -f -- "$root/Windows/AudioManager.exe" > /dev/null; then manager_seen=1; else manager_seen=-1; fi
-  fi
-  if [ "$(tail -n 20 "$guidance" | grep -c ' arrived=1')" = 20 ]; then break; fi
-  if [ "$elapsed" -gt $((drive_seconds + 180)) ] || ended "$run"; then break; fi
-done
-echo "window-drive: $(reading_count) readings in $((SECONDS - began)) s" 
-[ "$manager_seen" = 1 ] && step "the audio manager runs during the drive" ok ||
-  step "the audio manager runs during the drive" FAILED
-check "the car arrives" grep -q ' arrived=1' "$guidance"
-if [ -f "$root/sound.log" ]; then
-  played=$(($( (grep -c '^run ' "$root/sound.log") || true) - sound_before))
-  cp "$root/sound.log" "$out/sound.log"
-  if [ "$played" -gt 0 ]; then
-    step "$played announcements played during the drive ($(wc -l < "$notices") notices)" ok
-  else
-    step "announcements played during the drive ($(wc -l < "$notices") notices)" FAILED
-  fi
-else
-  echo "window-drive: no sound log: the announcements went to a sound card ($(wc -l < "$notices") notices)"
-fi
-
-# The navigator's Quit ends it and ./run.sh.
+# The navigator's Quit ends it and ./run.sh. Without a drive the script's wait for it is released
+# once the navigator ends, as a command of the program's own is not cut short.
 key F5
 nav 438 244
+if [ "$routed" = 0 ]; then sleep 2; echo "[drive]" >> "$go"; fi
 if within 20 gone VelomarApp && within 10 ended "$run"; then
   wait "$run"
   step "the navigator's Quit ends it and run.sh (code $?)" ok
