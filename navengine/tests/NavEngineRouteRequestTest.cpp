@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "app/MainThreadCallQueue.h"
@@ -179,6 +180,21 @@ class NavEngineRouteRequestTest : public ::testing::Test {
     });
     if (!guiding) ADD_FAILURE() << "guidance never started on the route";
     return matched && guiding;
+  }
+
+  // Takes the snapshot's lock at a moment when no guidance update is open, so that a change made
+  // under it is an update of its own whose listeners run before the lock is let go. The position
+  // thread's update lets go of the lock just before it ends: a change made in that gap joins that
+  // update, and its listeners run later, on the position thread. False (with the lock not held)
+  // when no such moment came.
+  bool HoldBetweenUpdates(std::unique_ptr<ScopedLock>& hold) {
+    GuidanceInfo* info = engine->GetGuidanceInfo();
+    return WaitUntil([&] {
+      hold = std::make_unique<ScopedLock>(info->lock);
+      if (info->GetUpdateDepth() == 0) return true;
+      hold.reset();
+      return false;
+    });
   }
 
   std::uint32_t Stored(const char16_t* name) {
@@ -468,8 +484,10 @@ TEST_F(NavEngineRouteRequestTest, AMessageAheadIsMarkedOnTheRouteAndAvoided) {
   TrafficMessage* message = nullptr;
   {
     // The batch and the relevance it gets (speeds per road class) under one hold of the lock, so
-    // that the delivery that chooses the next messages sees it relevant.
-    ScopedLock hold(info->lock);
+    // that the delivery that chooses the next messages sees it relevant. The hold starts between
+    // two guidance updates: the batch's own update is then the one that tests it.
+    std::unique_ptr<ScopedLock> hold;
+    ASSERT_TRUE(HoldBetweenUpdates(hold));
     ASSERT_TRUE(segments->BuildMessages(items));
     message = items[0]->message.get();
     message->detail->classValues.Add(30);
