@@ -149,9 +149,8 @@ std::string ElementText(const std::string& reading, int id) {
 }
 
 // Faults that this test finds and that are not mended yet (a route that begins with turning back
-// shows "0 m" without its road while the car stands; off the route the strip may still name a
-// road the car left well before): they are printed with the figures, and fail the test once the
-// marker goes.
+// shows "0 m" without its road while the car stands): they are printed with the figures, and fail
+// the test once the marker goes.
 constexpr char kNotMended[] = "not mended yet: ";
 
 // A text an element shows: read, visible and not empty.
@@ -1156,7 +1155,7 @@ std::vector<std::string> CheckDriveScreens(const SessionDrive& d, const std::vec
           driven = NamesRoad(NameParts(d.truth[j].road), road) || d.truth[j].road.empty();
         }
         if (!driven && !NamesRoad(d.otherRoads, road)) {
-          faults.push_back(kNotMended + when + "off the route the road shown is \"" + road + "\", the car drives on \"" +
+          faults.push_back(when + "off the route the road shown is \"" + road + "\", the car drives on \"" +
                            d.truth[i].road + "\"");
         }
       }

@@ -272,6 +272,12 @@ const WrongTurnDrive kWrongTurnDrives[] = {
     {GeoCoord(53.578823, 13.271325), GeoCoord(53.554308, 13.291704), 3, 5},
     {GeoCoord(53.546544, 13.265183), GeoCoord(53.578823, 13.271325), 1, 8},
     {GeoCoord(53.558651, 13.247871), GeoCoord(53.562897, 13.273258), 1, 11},
+    {GeoCoord(53.557753, 13.260434), GeoCoord(53.580056, 13.278843), 1, 6},
+    {GeoCoord(53.546544, 13.265183), GeoCoord(53.578823, 13.271325), 2, 9},
+    {GeoCoord(53.563709, 13.262592), GeoCoord(53.554308, 13.291704), 1, 10},
+    {GeoCoord(53.559169, 13.266675), GeoCoord(53.580056, 13.278843), 2, 12},
+    {GeoCoord(53.566748, 13.269670), GeoCoord(53.546544, 13.265183), 1, 13},
+    {GeoCoord(53.563709, 13.262592), GeoCoord(53.578823, 13.271325), 3, 14},
 };
 
 TEST_F(RouteChangeGuidanceTest, ARouteTakenAfterAWrongTurnNamesTheCarsRoadFromItsFirstReading) {
