@@ -256,7 +256,6 @@ TEST_F(RouteChangeGuidanceTest, ANewRouteShowsItsOwnManoeuvresAndTheRouteListEac
             << figures.newRoutes << " routes followed after it, " << figures.lists << " route lists checked\n";
 }
 
-
 // Drives that leave their route at a turn (a wrong turn) and follow the route recalculated for
 // them: a route taken while the car drives names the road the car is on from its first reading,
 // as the route before it did, whenever a later reading of it on that road names one.
