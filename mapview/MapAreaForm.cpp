@@ -317,6 +317,7 @@ void MapAreaForm::RefreshGuidance() {
   bool calculating = false;
   bool routePresent = false;
   bool onRoute = false;
+  bool leftRoute = false;
   {
     ScopedLock hold(guidance_->lock);
     GuidanceInfo& info = *guidance_;
@@ -325,6 +326,7 @@ void MapAreaForm::RefreshGuidance() {
     }
     routePresent = IsRoutePresent(info);
     onRoute = IsOnRoute(info);
+    leftRoute = info.followState == 2 || info.followState == 3;
     // The names are the map's text; the screen shows them in its own code page.
     const std::string roadName = ScreenTextOfMapName(info.GetCurrentRoadName());
     const std::string nextRoadName = ScreenTextOfMapName(info.GetNextRoadName());
@@ -392,9 +394,11 @@ void MapAreaForm::RefreshGuidance() {
     } else if (!current.empty()) {
       one->SetText(current.c_str(), true);
       roadTextMode_ = 1;
-    } else if (!onRoute && !routePresent) {
+    } else if (leftRoute || (!onRoute && !routePresent)) {
       // On the route the box keeps the last name over a nameless stretch. Without one (the car has
-      // left the destination, or guidance stopped) that name, or the arrival message, is stale.
+      // left the destination, or guidance stopped) that name, or the arrival message, is stale; so
+      // is it off the route, where the name kept is often the road the car was to turn onto and
+      // did not.
       one->SetText("", true);
       roadTextMode_ = 0;
     }

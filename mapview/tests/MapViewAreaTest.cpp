@@ -329,6 +329,40 @@ TEST_F(MapViewAreaTest, GuidanceTextsOnAndOffTheRoute) {
   }
 }
 
+// The road box keeps the last name it showed over a nameless stretch of the route. Once the car
+// has left the route, that name is the road the route was to take (often the one the car was to
+// turn onto and did not): with no road to name off the route, the box is empty.
+TEST_F(MapViewAreaTest, TheRoadBoxKeepsANameOverANamelessStretchOnlyOnTheRoute) {
+  ASSERT_NO_FATAL_FAILURE(Start(kStopText));
+  MapAreaForm* form = OpenArea();
+  ASSERT_NE(form, nullptr);
+  const struct {
+    const char* name;
+    std::int32_t followState;
+    const char* shown;
+  } cases[] = {
+      {"on the route", 1, "Neustrelitzer Strasse"},
+      {"off the route", 2, ""},
+      {"not following, the recalculation refused", 3, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SnapshotValues turn = MapViewAreaOnRoute();
+    turn.followState = 1;
+    Write(turn);
+    ASSERT_EQ(Text(56), "Neustrelitzer Strasse");
+    SnapshotValues nameless = turn;
+    nameless.followState = c.followState;
+    nameless.guidanceRunning = c.followState == 3 ? 0 : 1;
+    nameless.manoeuvreDistanceValid = 0;
+    nameless.displayNames.clear();
+    nameless.displayNamesNext.clear();
+    Write(nameless);
+    EXPECT_EQ(Text(50), "");
+    EXPECT_EQ(Text(56), c.shown);
+  }
+}
+
 // After the arrival the guidance follows no route and names no road. The road box says the car has
 // arrived for as long as it is still at the destination, and goes once the car has driven away,
 // as on a drive without a route.

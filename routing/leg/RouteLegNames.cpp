@@ -21,6 +21,9 @@ constexpr std::uint8_t kRoundaboutExit = 16;
 constexpr int kMaxRingSegments = 16;
 // Segments of the road after a junction whose names are asked for with its manoeuvre.
 constexpr int kRoadSegmentsAfterJunction = 2;
+// Segments from the vehicle's on whose names are asked for with the manoeuvres: the road the car
+// is on, which a new route names from its first reading.
+constexpr int kSegmentsAtVehicle = 3;
 
 bool SameText(const char* a, const char* b) { return a != nullptr && b != nullptr && std::strcmp(a, b) == 0; }
 }  // namespace
@@ -41,11 +44,15 @@ void RouteLeg::LoadManoeuvreNames() {
   // route, one right after a turn): the names of its road are asked for when it is written into
   // the route, not when it is first read, since the readers cannot write an answer in and would
   // announce it without its road.
+  // The same holds for the road the vehicle is on: a route taken after a recalculation would show
+  // the car on no road at its first reading, while the route before named one.
   if (route_ == nullptr || guidanceAttached_ == 0) return;
   {
     SharedHold hold(Route::LockOf(route_));
     const int count = route_->GetSegmentCount();
-    for (int i = std::max(route_->position.currentSegment, 0); i < count; ++i) {
+    const int at = std::max(route_->position.currentSegment, 0);
+    for (int i = at; i < count && i < at + kSegmentsAtVehicle; ++i) names_.Request(route_, i, this, kTagName);
+    for (int i = at; i < count; ++i) {
       const RouteSegment* s = route_->GetSegmentAt(i);
       if (!s->flags.IsFlag4000()) break;  // no manoeuvres written beyond
       if (s->manoeuvre.IsSet()) RequestManoeuvreNames(i);

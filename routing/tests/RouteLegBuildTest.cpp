@@ -283,7 +283,8 @@ TEST_F(LegNamesTest, NamesComeOnDemandAndRoadNumbersAreMergedOverTheRoad) {
   // A reader holding the route's lock asks; the names are written by the leg's next step.
   {
     Shared hold(route);
-    EXPECT_EQ(route->GetNamedSegment(0), nullptr) << "not written under a reader's hold";
+    // (The road the vehicle is on was asked for with the route; one further on was not.)
+    EXPECT_EQ(route->GetNamedSegment(7), nullptr) << "not written under a reader's hold";
   }
   for (int i = 0; i < n; ++i) route->RequestSegmentNames(i);
   h.leg->Step();
@@ -503,7 +504,7 @@ TEST_F(LegBuildTest, ShapesAndNamesThatComeLaterKeepTheChunkOpenAndAreWrittenOnA
   Calculate();
   h.leg->Step();
   ASSERT_EQ(SegmentCount(), 1) << "the chunk waits for the first shape";
-  EXPECT_EQ(deferred.Outstanding(), 1u);
+  EXPECT_EQ(deferred.Outstanding(), 2u) << "the first shape, and the names of the road the vehicle is on";
   int answers = 0;
   int largestGrowth = 0;
   for (int round = 0; round < 400 && !h.leg->IsComplete(); ++round) {
@@ -514,7 +515,7 @@ TEST_F(LegBuildTest, ShapesAndNamesThatComeLaterKeepTheChunkOpenAndAreWrittenOnA
     largestGrowth = std::max(largestGrowth, SegmentCount() - before);
   }
   ASSERT_TRUE(h.leg->IsComplete()) << "complete once the last shape is in";
-  EXPECT_EQ(answers, LegHarness::kMainLinks + 2);
+  EXPECT_EQ(answers, LegHarness::kMainLinks + 2 + 1) << "every shape, and the names of the vehicle's road";
   EXPECT_EQ(largestGrowth, 1) << "one segment per answered shape";
   Route* route = h.leg->GetRoute();
   {

@@ -85,6 +85,10 @@ void SnapshotWriter::Apply(const SnapshotValues& v) {
   info.BeginUpdate();
 
   Put(info.guidanceRunning, v.guidanceRunning, c.guidanceRunningChanged);
+  if (info.followState != v.followState) {
+    info.followState = v.followState;
+    c.followStateChanged = 1;
+  }
   info.hasRoute = v.hasRoute;
   info.legFinished = v.legFinished;
   info.waypointReached = v.waypointReached;

@@ -50,6 +50,7 @@ struct SnapshotValues {
   };
 
   std::uint8_t guidanceRunning = 0;
+  std::int32_t followState = 0;  // 1 on the route, 2 off it, 3 not following (arrived, or a recalculation refused)
   std::uint8_t hasRoute = 0;
   std::uint8_t legFinished = 0;
   std::uint8_t waypointReached = 0;

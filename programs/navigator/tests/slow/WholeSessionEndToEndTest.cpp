@@ -148,9 +148,8 @@ std::string ElementText(const std::string& reading, int id) {
   return stop == std::string::npos || stop == 0 ? "" : rest.substr(1, stop - 1);
 }
 
-// Faults that this test finds and that are not mended yet (off the route the strip may still name
-// a road the car left well before): they are printed with the figures, and fail the test once the
-// marker goes.
+// A fault this test finds before it is mended may carry this marker: it is printed with the figures
+// and fails the test once the marker goes (none carries it now).
 constexpr char kNotMended[] = "not mended yet: ";
 
 // A text an element shows: read, visible and not empty.
@@ -1155,7 +1154,7 @@ std::vector<std::string> CheckDriveScreens(const SessionDrive& d, const std::vec
           driven = NamesRoad(NameParts(d.truth[j].road), road) || d.truth[j].road.empty();
         }
         if (!driven && !NamesRoad(d.otherRoads, road)) {
-          faults.push_back(kNotMended + when + "off the route the road shown is \"" + road + "\", the car drives on \"" +
+          faults.push_back(when + "off the route the road shown is \"" + road + "\", the car drives on \"" +
                            d.truth[i].road + "\"");
         }
       }

@@ -256,4 +256,75 @@ TEST_F(RouteChangeGuidanceTest, ANewRouteShowsItsOwnManoeuvresAndTheRouteListEac
             << figures.newRoutes << " routes followed after it, " << figures.lists << " route lists checked\n";
 }
 
+// Drives that leave their route at a turn (a wrong turn) and follow the route recalculated for
+// them: a route taken while the car drives names the road the car is on from its first reading,
+// as the route before it did, whenever a later reading of it on that road names one.
+struct WrongTurnDrive {
+  GeoCoord from;
+  GeoCoord to;
+  int turn;
+  std::uint32_t seed;
+};
+const WrongTurnDrive kWrongTurnDrives[] = {
+    {GeoCoord(53.578823, 13.271325), GeoCoord(53.554308, 13.291704), 1, 4},
+    {GeoCoord(53.578823, 13.271325), GeoCoord(53.554308, 13.291704), 2, 3},
+    {GeoCoord(53.578823, 13.271325), GeoCoord(53.554308, 13.291704), 3, 5},
+    {GeoCoord(53.546544, 13.265183), GeoCoord(53.578823, 13.271325), 1, 8},
+    {GeoCoord(53.558651, 13.247871), GeoCoord(53.562897, 13.273258), 1, 11},
+    {GeoCoord(53.557753, 13.260434), GeoCoord(53.580056, 13.278843), 1, 6},
+    {GeoCoord(53.546544, 13.265183), GeoCoord(53.578823, 13.271325), 2, 9},
+    {GeoCoord(53.563709, 13.262592), GeoCoord(53.554308, 13.291704), 1, 10},
+    {GeoCoord(53.559169, 13.266675), GeoCoord(53.580056, 13.278843), 2, 12},
+    {GeoCoord(53.566748, 13.269670), GeoCoord(53.546544, 13.265183), 1, 13},
+    {GeoCoord(53.563709, 13.262592), GeoCoord(53.578823, 13.271325), 3, 14},
+};
+
+TEST_F(RouteChangeGuidanceTest, ARouteTakenAfterAWrongTurnNamesTheCarsRoadFromItsFirstReading) {
+  ASSERT_FALSE(townMap_->path.empty()) << townMap_->error;
+  ASSERT_FALSE(townRoads_->empty());
+  DrivePlanner planner;
+  ASSERT_TRUE(planner.OpenMap(townMap_->path)) << planner.Error();
+  planner.SetRoads(*townRoads_);
+  int routesTaken = 0;
+  int blankFirst = 0;
+  for (const WrongTurnDrive& drive : kWrongTurnDrives) {
+    std::ostringstream name;
+    name << drive.from << " -> " << drive.to << ", wrong at turn " << drive.turn;
+    DrivePlanOptions plan;
+    plan.wrongTurn = drive.turn;
+    std::vector<DrivePathPoint> path;
+    ASSERT_TRUE(planner.Plan(drive.from, drive.to, plan, path)) << name.str() << ": " << planner.Error();
+    DriveMakerOptions options;
+    options.seed = drive.seed;
+    DriveTrack track;
+    ASSERT_TRUE(DriveMaker::Make(path, options, track)) << name.str();
+    DriveSession session;
+    ASSERT_TRUE(session.OpenMap(townMap_->path) && session.Start() && session.RequestRoute(drive.to)) << session.Error();
+    for (std::size_t i = 0; i < track.fixes.size(); ++i) ASSERT_TRUE(session.Feed(track.fixes[i], i)) << session.Error();
+    session.Stop();
+    const std::vector<DriveStep>& steps = session.Steps();
+    for (std::size_t i = 1; i < steps.size(); ++i) {
+      const DriveStep& before = steps[i - 1];
+      const DriveStep& s = steps[i];
+      if (s.routeId == before.routeId || before.routeId == 0 || s.followState != 1) continue;
+      ++routesTaken;
+      // A later reading of the same route, on the route and before its next manoeuvre is passed.
+      bool namedLater = false;
+      for (std::size_t j = i + 1; j < steps.size() && j <= i + 3 && !namedLater; ++j) {
+        const DriveStep& later = steps[j];
+        if (later.routeId != s.routeId || later.followState != 1 || later.manoeuvreIndex != s.manoeuvreIndex) break;
+        namedLater = !later.road.empty();
+      }
+      if (s.road.empty() && namedLater) {
+        ++blankFirst;
+        std::ostringstream step;
+        step << s;
+        ADD_FAILURE() << name.str() << ": a new route shows the car on no road at first: " << step.str();
+      }
+    }
+  }
+  EXPECT_GT(routesTaken, 0);
+  std::cout << routesTaken << " routes taken while driving, " << blankFirst << " without the car's road at first\n";
+}
+
 }  // namespace
