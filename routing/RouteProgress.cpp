@@ -468,6 +468,10 @@ bool Route::ResolveManoeuvreTarget(int index) {
         ++k;
         break;
       }
+      // Whether a manoeuvre lies on this link is known only once the guidance has written the
+      // manoeuvres this far: until then the road after the run may be a later manoeuvre's, and the
+      // target, once resolved, stays for the life of the route.
+      if (!s->flags.IsFlag4000()) return false;
       // A further manoeuvre on the unnamed links, past the junction: the road this one leads onto
       // has no name, and the signed road after them is a later manoeuvre's. (Within a junction of
       // short links the manoeuvres on them all lead into that road.)

@@ -433,6 +433,18 @@ TEST(RouteProgressTest, ATurnLeadsOntoTheSignedRoadItTurnsInto) {
   ASSERT_TRUE(route->ResolveManoeuvreTarget(6));
   EXPECT_EQ(RouteProgressSeg(*route, 6).manoeuvre.resolved, 1);
   EXPECT_EQ(RouteProgressSeg(*route, 6).manoeuvre.targetIndex, -1);
+  // Whether one lies there is known only once the guidance has written the manoeuvres that far (it
+  // writes a few ahead of the car, and the road of the manoeuvre after the next is asked for
+  // early): until then the target waits, for once resolved it stays.
+  RouteProgressSeg(*route, 6).manoeuvre.resolved = 0;
+  RouteProgressSeg(*route, 8).manoeuvre.isSet = 0;
+  RouteProgressSeg(*route, 8).flags.SetFlag4000(false);
+  EXPECT_FALSE(route->ResolveManoeuvreTarget(6));
+  EXPECT_EQ(RouteProgressSeg(*route, 6).manoeuvre.resolved, 0);
+  RouteProgressSeg(*route, 8).flags.SetFlag4000(true);
+  RouteProgressSeg(*route, 8).manoeuvre.isSet = 1;
+  ASSERT_TRUE(route->ResolveManoeuvreTarget(6));
+  EXPECT_EQ(RouteProgressSeg(*route, 6).manoeuvre.targetIndex, -1);
 }
 
 // A route that begins on an unnamed drive facing away from where it goes: 0 runs to where the

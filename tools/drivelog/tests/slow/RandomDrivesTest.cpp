@@ -321,6 +321,36 @@ TEST_F(RandomDrivesTest, ATurnTakenSlowlyIsLeftBehindAtTheEndOfItsJunction) {
   EXPECT_GT(turns, 0);
 }
 
+// Slow drives (24 km/h at most) on which a turn onto unnamed links was announced onto the road
+// of the turn after them (Trockener Weg, Sponholzer Strasse, Unkel-Braesig-Strasse, Mirabellenstrasse):
+// the turn's road was taken while the guidance had not yet written the manoeuvres on those links,
+// and kept.
+TEST_F(RandomDrivesTest, ATurnOntoUnnamedLinksIsNotAnnouncedOntoTheRoadOfTheTurnAfterThem) {
+  ASSERT_FALSE(map_->path.empty()) << map_->error;
+  DrivePlanner planner;
+  ASSERT_TRUE(planner.OpenMap(map_->path)) << planner.Error();
+  struct Case {
+    RandomDrive drive;
+    std::uint32_t seed;
+  };
+  const Case cases[] = {
+      {{GeoCoord(53.5683987, 13.2619270), GeoCoord(53.5785876, 13.2770176), 5.0, 1000, 0, 20, 24.0}, kSeed + 311},
+      {{GeoCoord(53.5532550, 13.2918294), GeoCoord(53.5656428, 13.2896261), 5.0, 1000, 0, 20, 24.0}, kSeed + 449},
+      {{GeoCoord(53.5795995, 13.2810016), GeoCoord(53.5748605, 13.2741848), 2.0, 1000, 0, 20, 24.0}, kSeed + 574},
+      {{GeoCoord(53.5792070, 13.2810106), GeoCoord(53.5685429, 13.2581678), 2.0, 1000, 0, 20, 24.0}, kSeed + 583},
+      {{GeoCoord(53.5486067, 13.2700209), GeoCoord(53.5262821, 13.2659470), 5.0, 1000, 0, 20, 24.0}, kSeed + 596},
+  };
+  DriveCheckFigures total;
+  std::ostringstream report;
+  std::uint32_t index = 0;
+  for (const Case& c : cases) {
+    ++index;
+    DriveAndCheck(planner, map_->path, c.drive, c.seed, DriveName("drive " + std::to_string(index), c.drive), total,
+                  report);
+  }
+  std::cout << report.str() << "turns onto unnamed links: " << total << "\n";
+}
+
 INSTANTIATE_TEST_SUITE_P(Parts, RandomDrivesTest, ::testing::Range(0, 3));
 
 }  // namespace
