@@ -133,6 +133,7 @@ void ProgramScriptCommands::SetPositionManager(PositionManager* positions) {
   std::lock_guard<std::mutex> hold(lock_);
   if (positions != positions_) drive_.Stop();
   positions_ = positions;
+  positionsChanged_.notify_all();
 }
 
 void ProgramScriptCommands::Detach() {
@@ -142,6 +143,16 @@ void ProgramScriptCommands::Detach() {
   navigation_ = nullptr;
   positions_ = nullptr;
   tmc_ = nullptr;
+  detached_ = true;
+  positionsChanged_.notify_all();
+}
+
+bool ProgramScriptCommands::WaitForPositionsLocked(std::unique_lock<std::mutex>& hold) {
+  // The script starts with the display, before the program has made its components: a drive on
+  // its first line waits for the position manager instead of failing on a loaded machine. The
+  // limit only ends a start that never comes.
+  positionsChanged_.wait_for(hold, std::chrono::minutes(5), [this] { return positions_ != nullptr || detached_; });
+  return positions_ != nullptr;
 }
 
 NavEngine* ProgramScriptCommands::EngineLocked() {
@@ -206,8 +217,8 @@ bool ProgramScriptCommands::Drive(const std::vector<std::string>& words, std::st
   }
   std::vector<PositionRecord> records;
   if (!ScriptDrive::ReadLog(words[1], shift, records, why)) return false;
-  std::lock_guard<std::mutex> hold(lock_);
-  if (positions_ == nullptr) {
+  std::unique_lock<std::mutex> hold(lock_);
+  if (!WaitForPositionsLocked(hold)) {
     why = "the position manager is not running";
     return false;
   }

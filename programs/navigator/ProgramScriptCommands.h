@@ -27,6 +27,7 @@
 #pragma once
 
 #include <memory>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -114,10 +115,17 @@ class ProgramScriptCommands {
   GuidanceInfo* GuidanceInfoLocked(std::string& why);
   RouteRequestManager* RequestsLocked(std::string& why);
 
+  // Under the lock: the position manager, once the program has made it; false once the program
+  // is going and no position manager comes any more.
+  bool WaitForPositionsLocked(std::unique_lock<std::mutex>& hold);
+
   std::mutex lock_;
+  // Told when the position manager comes or the program takes the commands' reach back.
+  std::condition_variable positionsChanged_;
   // Under the lock.
   NavigationComponent* navigation_ = nullptr;
   PositionManager* positions_ = nullptr;
+  bool detached_ = false;
   ScriptDrive drive_;
   TmcComponent* tmc_ = nullptr;
   ScriptTmcReadings tmcReadings_;

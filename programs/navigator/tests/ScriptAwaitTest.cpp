@@ -1,5 +1,7 @@
 // The program's "await" script command: it waits in real time for a text that another program
 // writes into a file, gives up after its seconds with the reason, and refuses malformed lines.
+// Its "drive" command on a script's first line, which the script thread may reach before the
+// program has made its position manager.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,7 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "app/frame/PositionManager.h"
 #include "programs/navigator/ProgramScriptCommands.h"
+#include "support/StandingNmea.h"
 
 namespace {
 
@@ -45,6 +49,38 @@ TEST(ScriptAwaitTest, WaitsForTheTextGivesUpAndRefusesMalformedLines) {
     EXPECT_FALSE(why.empty());
   }
   fs::remove(file);
+}
+
+// The script starts with the display, before the program makes its components: on a loaded
+// machine a drive on its first line came before the position manager and ended the script.
+TEST(ScriptDriveCommandTest, ADriveBeforeThePositionManagerWaitsForItAndNotForAProgramThatEnds) {
+  const fs::path log = fs::temp_directory_path() / ("velomar-drive-" + std::to_string(getpid()) + ".nmea");
+  std::ofstream(log, std::ios::binary) << StandingNmea(53.5578, 13.2612, 3);
+  PositionManager positions;
+  {
+    ProgramScriptCommands commands;
+    bool driven = false;
+    std::string why;
+    std::thread script([&] { driven = commands.Drive({"drive", log.string()}, why); });
+    // The program makes its position manager a moment after the script's first line.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    commands.SetPositionManager(&positions);
+    script.join();
+    EXPECT_TRUE(driven) << why;
+    commands.Detach();
+  }
+  {
+    // A program on its way out makes none: the drive fails at once with the reason.
+    ProgramScriptCommands commands;
+    bool driven = true;
+    std::string why;
+    std::thread script([&] { driven = commands.Drive({"drive", log.string()}, why); });
+    commands.Detach();
+    script.join();
+    EXPECT_FALSE(driven);
+    EXPECT_NE(why.find("position manager"), std::string::npos) << why;
+  }
+  fs::remove(log);
 }
 
 }  // namespace
