@@ -284,11 +284,32 @@ bool Route::IsDestinationReached(const MapPoint& point, bool* nearOut) const {
     nearTarget = true;
   }
   if (nearOut != nullptr) *nearOut = nearTarget;
-  if (!q->flags.IsFlag1() && !nearTarget) return false;
+  if (!q->flags.IsFlag1() && !nearTarget) {
+    // A route may end with links together shorter than the arrival distance (a few metres across a
+    // crossing to a destination on its node): a car standing at the destination may stay matched
+    // on the segment before them and never reach the last one. There, within the arrival distance
+    // of the route's end, it has arrived as it would on a destination segment of ordinary length.
+    if (!EndsWithinArrivalDistance(position.currentSegment) || !IsWithinArrivalDistance(point)) return false;
+    if (nearOut != nullptr) *nearOut = destinationTest != 0;
+    return true;
+  }
+  return IsWithinArrivalDistance(point);
+}
+
+bool Route::EndsWithinArrivalDistance(int from) const {
+  const int count = GetSegmentCount();
+  if (from < 0 || from + 1 >= count || !segments.back()->flags.IsFlag1()) return false;
+  int metres = 0;
+  for (int k = from + 1; k < count; ++k) metres += segments[static_cast<std::size_t>(k)]->GetLength();
+  return metres < kArrivalDistance;
+}
+
+bool Route::IsWithinArrivalDistance(const MapPoint& point) const {
   if (GroundMetres(point, targetPoint) < kArrivalDistance) return true;
   // A destination standing back from its road (a house behind a square, a yard) is reached where
   // the route ends on the road: the foot of the target point on the destination segment.
-  const RouteSegment* end = q->flags.IsFlag1() ? q : segments.back().get();
+  const RouteSegment* q = Current();
+  const RouteSegment* end = q != nullptr && q->flags.IsFlag1() ? q : segments.back().get();
   if (!end->flags.IsFlag1() || !end->HasGeometry() || end->shapeCount < 2) return false;
   std::uint8_t edge = 0;
   end->DistanceToPoint(targetPoint, &edge, nullptr);

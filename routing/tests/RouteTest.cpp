@@ -314,6 +314,52 @@ TEST(RouteArrivalTest, ThreeSegmentsThroughAJunction) {
   EXPECT_FALSE(nearTarget);
 }
 
+// A route that ends with short links (across a crossing to a destination on one of its nodes): a
+// car standing at the destination may stay matched on the segment before them. It has arrived
+// there when the links after it are together shorter than the arrival distance and it is within
+// that distance of the target; a last stretch of 40 m or more must still be driven onto.
+TEST(RouteArrivalTest, ShortLinksAtTheEndNeedNotBeReached) {
+  struct Case {
+    const char* what;
+    std::vector<int> ends;  // x where each segment after the approach (0..100) ends
+    int target;
+    int segment;
+    int x;
+    bool armed;
+    bool reached;
+  } cases[] = {
+      {"a 7 m last link, target on its first node, 39 m", {107}, 100, 0, 61, true, true},
+      {"a 7 m last link, target on its first node, 3 m short", {107}, 100, 0, 97, true, true},
+      {"a 7 m last link, target on its first node, 40 m", {107}, 100, 0, 60, true, false},
+      {"a 7 m last link, the test not armed (near stays false)", {107}, 100, 0, 97, false, true},
+      {"a 1 m last link, target inside it", {101}, 100, 0, 99, true, true},
+      {"two links of 20 m and 19 m", {120, 139}, 120, 0, 95, true, true},
+      {"two links of 20 m and 19 m, on the first of them", {120, 139}, 120, 1, 110, true, true},
+      {"a 40 m last link", {140}, 100, 0, 97, true, false},
+      {"links of 20 m and 20 m", {120, 140}, 120, 0, 97, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Route r(1, nullptr, nullptr);
+    r.AddSegment(MakeSegment({1, {Pt(0, 0), Pt(100, 0)}}));
+    int start = 100;
+    for (std::size_t k = 0; k < c.ends.size(); ++k) {
+      const std::uint32_t flags = k + 1 == c.ends.size() ? RouteSegmentFlags::kDestination : 0;
+      const auto link = static_cast<std::uint32_t>(2 + k);
+      r.AddSegment(MakeSegment({link, {Pt(start, 0), Pt(c.ends[k], 0)}, 0, 0, 0, 1, flags}));
+      start = c.ends[k];
+    }
+    r.SetTargetPoint(Pt(c.target, 0));
+    r.destinationTest = c.armed ? 1 : 0;
+    r.position.currentSegment = c.segment;
+    r.position.matchedPoint = Pt(c.x, 0);
+    bool nearTarget = !c.reached;
+    EXPECT_EQ(r.IsDestinationReached(Pt(c.x, 0), &nearTarget), c.reached);
+    // Near tells an armed test only, as on the destination segment.
+    EXPECT_EQ(nearTarget, c.reached && c.armed);
+  }
+}
+
 TEST_F(RouteTest, TruncateInsideASectionShortensIt) {
   route.TruncateAfter(2);
   ASSERT_EQ(route.GetSegmentCount(), 3);

@@ -180,6 +180,32 @@ std::string DriveName(const std::string& what, const RandomDrive& d) {
   return name.str();
 }
 
+// Drives between random addresses no faster than 24 km/h (a seed of their own), the first count
+// of them; drive n (counted from 1) is made with SlowDriveSeed(n).
+constexpr double kSlowDriveKmh = 24.0;
+
+std::vector<RandomDrive> SlowDrives(const std::vector<DetourRoad>& roads, std::size_t count) {
+  std::mt19937 random(kSeed + 7);
+  static const double kNoise[] = {2.0, 5.0, 8.0};
+  std::vector<RandomDrive> drives;
+  // Address pairs drawn one after the other: the first drives stay the same whatever the count.
+  for (int pairs = 0; drives.size() < count && pairs < 100000; ++pairs) {
+    const std::vector<GeoCoord> addresses = StreetAddresses(roads, random, 2);
+    if (addresses.size() < 2) break;
+    const double apart = GroundMetres(addresses[0], addresses[1]);
+    if (apart < 500.0 || apart > 2500.0) continue;
+    RandomDrive d;
+    d.from = addresses[0];
+    d.to = addresses[1];
+    d.noiseMetres = kNoise[drives.size() % 3];
+    d.maxKmh = kSlowDriveKmh;
+    drives.push_back(d);
+  }
+  return drives;
+}
+
+std::uint32_t SlowDriveSeed(std::uint32_t n) { return kSeed + 300u + n; }
+
 TEST_P(RandomDrivesTest, GuidanceFollowsEveryManoeuvreOfRandomDrives) {
   ASSERT_FALSE(map_->path.empty()) << map_->error;
   ASSERT_FALSE(roads_->empty());
@@ -265,11 +291,7 @@ TEST_F(RandomDrivesTest, ATurnTakenSlowlyIsLeftBehindAtTheEndOfItsJunction) {
   ASSERT_FALSE(roads_->empty());
   DrivePlanner planner;
   ASSERT_TRUE(planner.OpenMap(map_->path)) << planner.Error();
-  std::mt19937 random(kSeed + 7);
-  const std::vector<GeoCoord> addresses = StreetAddresses(*roads_, random, 600);
-  static const double kNoise[] = {2.0, 5.0, 8.0};
   constexpr std::size_t kSlowDrives = 40;
-  constexpr double kSlowKmh = 24.0;
   // Past its junction's end the car drives on the road after it: about a fix (at 24 km/h, 7 m) and
   // the position noise.
   constexpr double kPastJunctionMetres = 10.0;
@@ -283,19 +305,12 @@ TEST_F(RandomDrivesTest, ATurnTakenSlowlyIsLeftBehindAtTheEndOfItsJunction) {
   // this one.
   std::vector<std::string> otherFaults;
   std::uint32_t index = 0;
-  for (std::size_t i = 0; i + 1 < addresses.size() && index < kSlowDrives; i += 2) {
-    const double apart = GroundMetres(addresses[i], addresses[i + 1]);
-    if (apart < 500.0 || apart > 2500.0) continue;
-    RandomDrive d;
-    d.from = addresses[i];
-    d.to = addresses[i + 1];
-    d.noiseMetres = kNoise[index % 3];
-    d.maxKmh = kSlowKmh;
+  for (const RandomDrive& d : SlowDrives(*roads_, kSlowDrives)) {
     ++index;
     std::vector<DrivePassing> passings;
     const std::string name = DriveName("slow drive " + std::to_string(index), d);
     bool other = false;
-    DriveAndCheck(planner, map_->path, d, kSeed + 300u + index, name, total, report, &passings, &otherFaults, &other);
+    DriveAndCheck(planner, map_->path, d, SlowDriveSeed(index), name, total, report, &passings, &otherFaults, &other);
     // Where the engine took another route the truth is placed on it afterwards, metres off near
     // its start: such a drive is not measured.
     if (other) continue;
@@ -305,7 +320,7 @@ TEST_F(RandomDrivesTest, ATurnTakenSlowlyIsLeftBehindAtTheEndOfItsJunction) {
           << name << ": the manoeuvre at segment " << p.segment << " was still shown " << past
           << " m past the end of its junction (" << p.seconds << " s after the car passed it)";
       worstPastJunction = std::max(worstPastJunction, past);
-      if (p.kmh < 18.0 || p.kmh > kSlowKmh + 0.5) continue;
+      if (p.kmh < 18.0 || p.kmh > kSlowDriveKmh + 0.5) continue;
       ++turns;
       worstSeconds = std::max(worstSeconds, p.seconds);
       worstMetres = std::max(worstMetres, p.metres);
@@ -349,6 +364,35 @@ TEST_F(RandomDrivesTest, ATurnOntoUnnamedLinksIsNotAnnouncedOntoTheRoadOfTheTurn
                   report);
   }
   std::cout << report.str() << "turns onto unnamed links: " << total << "\n";
+}
+
+// Slow drives whose routes end with a link of a few metres, the destination on its first node or
+// inside it: the car standing at the destination stayed matched a few metres short of that link,
+// on the segment before it, and guidance kept it "on route" with the destination 0 to 17 m ahead
+// instead of saying it had arrived.
+TEST_F(RandomDrivesTest, ADestinationAcrossAShortLastLinkIsReached) {
+  ASSERT_FALSE(map_->path.empty()) << map_->error;
+  ASSERT_FALSE(roads_->empty());
+  DrivePlanner planner;
+  ASSERT_TRUE(planner.OpenMap(map_->path)) << planner.Error();
+  // Numbers in the table of slow drives (noise 8, 5 and 2 m).
+  const std::uint32_t numbers[] = {27, 35, 271};
+  const std::vector<RandomDrive> drives = SlowDrives(*roads_, 271);
+  DriveCheckFigures total;
+  std::ostringstream report;
+  // Only the arrival is this test's concern: other faults of the drives are reported.
+  std::vector<std::string> otherFaults;
+  for (const std::uint32_t n : numbers) {
+    ASSERT_LE(n, drives.size());
+    const RandomDrive& d = drives[n - 1];
+    DriveCheckFigures figures;
+    const std::string name = DriveName("slow drive " + std::to_string(n), d);
+    DriveAndCheck(planner, map_->path, d, SlowDriveSeed(n), name, figures, report, nullptr, &otherFaults);
+    EXPECT_EQ(figures.arrived, figures.routes) << name << " never arrived";
+    total.Add(figures);
+  }
+  std::cout << report.str() << "short last links: " << total << "\n";
+  for (const std::string& f : otherFaults) std::cout << "  " << f << "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, RandomDrivesTest, ::testing::Range(0, 3));
