@@ -101,6 +101,19 @@ void SkinFrameImpl::ValidateUnpaintableWindows() {
   }
 }
 
+void SkinFrameImpl::WidenToPendingUpdate(SEV_PAINT& paint) {
+  SkinForm* form = root_ ? root_->GetFrameForm() : nullptr;
+  if (!form) return;
+  const SkinRect pending = form->GetUpdateArea();
+  if (pending == SkinRect{0, 0, 0, 0}) return;
+  const SkinRect posted{paint.x1, paint.x2, paint.y1, paint.y2};
+  const SkinRect both = posted == SkinRect{0, 0, 0, 0} ? pending : posted.Union(pending);
+  paint.x1 = both.x1;
+  paint.x2 = both.x2;
+  paint.y1 = both.y1;
+  paint.y2 = both.y2;
+}
+
 bool SkinFrameImpl::HasPendingPaint() {
   LockGuard guard(&lock_);
   return pendingPaint_ != nullptr;
@@ -142,6 +155,10 @@ void SkinFrameImpl::Process(SEV_EVENT* event) {
   switch (event->type) {
     case kEventPaint: {
       auto* paint = static_cast<SEV_PAINT*>(event);
+      // The paint takes the window's area as it was when the paint was posted, but presenting it
+      // validates the whole window: what was invalidated since (a result handled before this
+      // paint's turn came) would never be drawn and the screen would keep its old pixels there.
+      WidenToPendingUpdate(*paint);
       root_->PaintRect(paint);
       paintContext_->Present();
       ValidateUnpaintableWindows();

@@ -141,6 +141,9 @@ class SkinFrameImpl : public SkinFrame {
   void Unregister(SkinElement* element);
   // The frame's dispatch for its event (user-interface thread).
   void Process(SEV_EVENT* event);
+  // Widens a paint about to be drawn by what the frame's windows have had invalidated since it
+  // was posted.
+  void WidenToPendingUpdate(SEV_PAINT& paint);
 
   bool deferProcessing_ = true;
   std::deque<SEV_EVENT*> eventQueue_;

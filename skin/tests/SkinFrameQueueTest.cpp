@@ -1,5 +1,6 @@
-// The frame's event queue: posting from other threads, one event per wake-up, paint merging,
-// events for elements that are gone, and the end of the program.
+// The frame's event queue: posting from other threads, one event per wake-up, paint merging (also
+// with what was invalidated after a paint was posted), events for elements that are gone, and the
+// end of the program.
 #include <thread>
 
 #include "platform/Windows.h"
@@ -101,6 +102,7 @@ TEST_F(QueueTest, EventsForDestroyedElementsAreDropped) {
 
 TEST_F(QueueTest, PaintsMergeAndComeAfterQueuedEvents) {
   Probe* probe = Add("P", {0, 99, 0, 99});
+  ce::RunUntilIdle();  // the new element's own paint: a paint also takes what is still invalid
   log_.clear();
   std::thread worker([&] {
     for (SkinRect r : {SkinRect{0, 9, 0, 9}, SkinRect{20, 29, 5, 14}}) {
@@ -122,8 +124,31 @@ TEST_F(QueueTest, PaintsMergeAndComeAfterQueuedEvents) {
   (void)probe;
 }
 
+TEST_F(QueueTest, APaintAlsoDrawsWhatWasInvalidatedBeforeItsTurnCame) {
+  Add("P", {0, 99, 0, 99});
+  const ce::HWND window = root_->GetFrameForm()->GetWindow();
+  ce::RunUntilIdle();
+  log_.clear();
+  // The window's paint has become an event; before its wake-up comes, a message handled first
+  // (a result posted by a worker) invalidates another part of the window.
+  auto* paint = new SEV_PAINT();
+  paint->x1 = 0;
+  paint->x2 = 9;
+  paint->y1 = 0;
+  paint->y2 = 9;
+  Post(paint);
+  const ce::RECT later{50, 50, 60, 60};
+  ce::InvalidateRect(window, &later, ce::FALSE);
+  ce::RunUntilIdle();
+  // Presenting the paint validates the whole window: the later part must be in it.
+  EXPECT_EQ(Only("P"), (CallLog{"P paint {0, 59, 0, 59}"}));
+  ce::RECT pending{};
+  EXPECT_FALSE(ce::GetUpdateRect(window, &pending, 0));
+}
+
 TEST_F(QueueTest, FlushPaintsBeforeQueuedEvents) {
   Add("P", {0, 99, 0, 99});
+  ce::RunUntilIdle();
   log_.clear();
   std::thread worker([&] {
     Post(Mouse(SEV_MOUSE::kMove, 50, 50));
