@@ -8,7 +8,8 @@
 #   scripts/window-check.sh [OUT]     (OUT: the log, the pictures of the walk and, with
 #                                      ImageMagick's import, screenshots of the X screen)
 # Runs itself under xvfb-run when no X display is set. The taps are the 480x272 screens' buttons.
-# The programs' windows are found by class (StartShell, VelomarApp): both are titled "Velomar".
+# The programs' windows are found by class (StartShell, VelomarApp): both are titled "Velomar"
+# (scripts/window-lib.sh, shared with window-drive.sh).
 #
 # The walk through the navigator: a POI by name (F1, Points of interest, By name, Name, S-H-E-L-L
 # on the screen keyboard, OK, Next) to its summary and route; an address (Marktplatz 1 in
@@ -21,48 +22,14 @@
 # and its texts (OUT/texts.txt), which the step checks; it acts on nothing itself.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-out="$(mkdir -p "${1:-build/window-check}" && cd "${1:-build/window-check}" && pwd)"
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 800x600x24" "$0" "$out"
-fi
-unset WAYLAND_DISPLAY
-root="$(mktemp -d)"
-log="$out/run.log"
-: > "$log"
-failures=0
-step() { echo "window-check: $1: $2"; if [ "$2" != ok ]; then failures=$((failures + 1)); fi; }
-window() { xdotool search --class "$1" 2>/dev/null | head -n 1; }
-# Waits up to $2 seconds until the command in the remaining words succeeds.
-within() {
-  local seconds="$1"; shift
-  local end=$((SECONDS + seconds))
-  until "$@"; do
-    [ "$SECONDS" -lt "$end" ] || return 1
-    sleep 0.2
-  done
-}
-shown() { [ -n "$(window "$1")" ]; }
-gone() { [ -z "$(window "$1")" ]; }
-ended() { ! kill -0 "$1" 2>/dev/null; }
-tap() { xdotool mousemove --window "$(window "$1")" "$2" "$3" click 1; }
+# shellcheck source=scripts/window-lib.sh
+source scripts/window-lib.sh
+window_setup "${1:-build/window-check}"
 shot() { if command -v import >/dev/null; then sleep 1; import -window root "$out/$1.png"; fi; }
-cleanup() {
-  if [ -n "${run:-}" ] && ! ended "$run"; then kill "$run"; fi
-  rm -rf "$root"
-}
-trap cleanup EXIT
 
 # The navigator's script: once asked ("[drive]" in the go file), the car stands in the town centre;
 # then look after look, each when the walk asks for it ("[N]"): the screen's picture and texts, and a line in the ready
 # file. Its last look is never asked for: the navigator's Quit ends it.
-scripts="$root/.window-check"
-mkdir -p "$scripts"
-go="$scripts/go.txt"
-ready="$scripts/ready.txt"
-texts="$out/texts.txt"
-: > "$go"
-: > "$ready"
-: > "$texts"
 nmea() {
   local sentence="$1" sum=0 i code
   for ((i = 0; i < ${#sentence}; i++)); do
@@ -82,53 +49,11 @@ looks=400
   echo "await $go [drive] 900"
   echo "drive $scripts/standing.nmea"
   echo "clock $ready"
-  for ((n = 0; n < looks; n++)); do
-    echo "await $go [$n] 900"
-    echo "idle"
-    echo "shot $out/look-$n.png"
-    echo "screentexts $texts look-$n"
-    echo "clock $ready"
-  done
+  script_looks "$looks"
 } > "$scripts/VelomarApp.1.script"
-asked=0
-# The navigator's script has written more than $1 lines into the ready file.
-answered() { [ "$(wc -l < "$ready")" -gt "$1" ]; }
-# Looks at the navigator's screen: its picture becomes OUT/$1.png; true when its texts hold $2.
-look() {
-  local n=$asked
-  asked=$((asked + 1))
-  echo "[$n]" >> "$go"
-  within 120 answered $((n + 1)) || return 1
-  mv -f "$out/look-$n.png" "$out/$1.png" 2>/dev/null
-  sed -n "/^\[look-$n\]\$/,/^--\$/p" "$texts" | grep -aqF -- "$2"
-}
-# Looks until the screen's texts hold $3, at most $2 seconds (a search, a route calculation).
-look_until() {
-  local end=$((SECONDS + $2))
-  until look "$1" "$3"; do
-    [ "$SECONDS" -lt "$end" ] || return 1
-    sleep 1
-  done
-}
-nav() { tap VelomarApp "$1" "$2"; sleep 0.3; }
-key() { xdotool mousemove --window "$(window VelomarApp)" 240 2 key "$1"; sleep 0.3; }
-# The screen keyboard's capital letters: three rows of a German keyboard, 48 pixels a key.
-letters() {
-  local word="$1" i c row at
-  local rows=(QWERTZUIOP ASDFGHJKL YXCVBNM)
-  for ((i = 0; i < ${#word}; i++)); do
-    c="${word:i:1}"
-    if [[ "$c" =~ [0-9] ]]; then
-      if [ "$c" = 0 ]; then nav 456 90; else nav $((24 + 48 * (c - 1))) 90; fi
-      continue
-    fi
-    for row in 0 1 2; do
-      at="${rows[row]%%"$c"*}"
-      if [ "${#at}" -lt "${#rows[row]}" ]; then nav $((24 + 48 * ${#at})) $((90 + 36 * row)); fi
-    done
-  done
-}
-check() { if "${@:2}"; then step "$1" ok; else step "$1" FAILED; fi; }
+# The script's line for the standing car comes before the looks'.
+ready_before_looks=1
+look_seconds=120
 
 # The walk through the navigator, from its first-start screen.
 walk() {
@@ -192,7 +117,7 @@ walk() {
 # left behind would show there.
 names_no_poi() {
   local n=$((asked - 1))
-  ! sed -n "/^\[look-$n\]\$/,/^--\$/p" "$texts" | grep -a '^InfoText=' | grep -qE 'Shell|Aral|Gesellschaft'
+  ! look_texts "$n" | grep -a '^InfoText=' | grep -qE 'Shell|Aral|Gesellschaft'
 }
 
 # From the country screen, the Address form: the city Neubrandenburg, STREET and NUMBER typed, and
@@ -251,9 +176,8 @@ session() {
 }
 
 # The first power-on builds and prepares the image.
-./run.sh --root "$root" --scripts "$scripts" >>"$log" 2>&1 &
-run=$!
-within 900 shown StartShell && step "the start screen opens" ok || step "the start screen opens" FAILED
+power_on --scripts "$scripts"
+check "the start screen opens" within 900 shown StartShell
 shot 1-start-screen
 tap StartShell 80 140
 if within 20 shown VelomarApp && within 20 gone StartShell; then
@@ -268,16 +192,10 @@ nav 438 244
 # The script's wait for the next look is a command of the program's own, which the end of the
 # program's loop does not cut short: released, it ends and the rest of the script is dropped.
 echo "[$asked]" >> "$go"
-if within 20 gone VelomarApp && within 10 ended "$run"; then
-  wait "$run"
-  step "the navigator's Quit ends it and run.sh (code $?)" ok
-else
-  step "the navigator's Quit ends it and run.sh" FAILED
-fi
+check_quit
 
-./run.sh --root "$root" >>"$log" 2>&1 &
-run=$!
-within 120 shown StartShell && step "the start screen opens again" ok || step "the start screen opens again" FAILED
+power_on
+check "the start screen opens again" within 120 shown StartShell
 tap StartShell 214 232
 sleep 1
 tap StartShell 180 244

@@ -8,7 +8,8 @@
 # the run.
 #   scripts/window-drive.sh [OUT]       (OUT, default build/window-drive: the log, the readings,
 #                                        pictures of the screens and of the drive, the table)
-# Runs itself under xvfb-run when no X display is set. It takes the build's time (none when the
+# Runs itself under xvfb-run when no X display is set (scripts/window-lib.sh, shared with
+# window-check.sh, finds the windows and taps them). It takes the build's time (none when the
 # programs are built) plus about 12 minutes: the drive runs on the real clock.
 #
 # The navigator's script folder (--scripts) stands in for the GPS receiver and reads, acting on
@@ -33,39 +34,10 @@
 # arrival, the audio manager, the announcements).
 set -uo pipefail
 cd "$(dirname "$0")/.."
-out="$(mkdir -p "${1:-build/window-drive}" && cd "${1:-build/window-drive}" && pwd)"
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 800x600x24" "$0" "$out"
-fi
-unset WAYLAND_DISPLAY
-root="$(mktemp -d)"
-log="$out/run.log"
-: > "$log"
+# shellcheck source=scripts/window-lib.sh
+source scripts/window-lib.sh
+window_setup "${1:-build/window-drive}"
 rm -f "$out"/*.png "$out"/table.txt
-failures=0
-step() { echo "window-drive: $1: $2"; if [ "$2" != ok ]; then failures=$((failures + 1)); fi; }
-check() { if "${@:2}"; then step "$1" ok; else step "$1" FAILED; fi; }
-window() { xdotool search --class "$1" 2>/dev/null | head -n 1; }
-# Waits up to $2 seconds until the command in the remaining words succeeds.
-within() {
-  local seconds="$1"; shift
-  local end=$((SECONDS + seconds))
-  until "$@"; do
-    [ "$SECONDS" -lt "$end" ] || return 1
-    sleep 0.2
-  done
-}
-shown() { [ -n "$(window "$1")" ]; }
-gone() { [ -z "$(window "$1")" ]; }
-ended() { ! kill -0 "$1" 2>/dev/null; }
-tap() { xdotool mousemove --window "$(window "$1")" "$2" "$3" click 1; }
-nav() { tap VelomarApp "$1" "$2"; sleep 0.3; }
-key() { xdotool mousemove --window "$(window VelomarApp)" 240 2 key "$1"; sleep 0.3; }
-cleanup() {
-  if [ -n "${run:-}" ] && ! ended "$run"; then kill "$run"; wait "$run" 2>/dev/null; fi
-  rm -rf "$root"
-}
-trap cleanup EXIT
 
 # The drive maker is not among the programs ./run.sh builds; the build folder is configured as
 # ./run.sh configures it, so that its own build after this one has nothing more to do for it.
@@ -91,16 +63,11 @@ seed=7
 # the screen's picture and texts, and a line in the ready file; the route's destination when asked
 # ("[target]"), from when on the notices are logged; and once asked ("[drive]") the drive with a reading every second, longer than any
 # drive lasts: the navigator's Quit ends it.
-scripts="$root/.window-drive"
-mkdir -p "$scripts"
-go="$scripts/go.txt"
-ready="$scripts/ready.txt"
-texts="$out/texts.txt"
 guidance="$out/guidance.txt"
 map="$out/map.txt"
 notices="$out/notices.txt"
 target="$out/target.txt"
-for f in "$go" "$ready" "$texts" "$guidance" "$map" "$notices" "$target"; do : > "$f"; done
+for f in "$guidance" "$map" "$notices" "$target"; do : > "$f"; done
 looks=300
 readings=2400
 {
@@ -111,13 +78,7 @@ readings=2400
   echo "await $go [stand] 900"
   echo "drive $scripts/standing.nmea"
   echo "clock $ready"
-  for ((n = 0; n < looks; n++)); do
-    echo "await $go [$n] 900"
-    echo "idle"
-    echo "shot $out/look-$n.png"
-    echo "screentexts $texts look-$n"
-    echo "clock $ready"
-  done
+  script_looks "$looks"
   echo "await $go [target] 900"
   echo "target $target"
   echo "notices $notices"
@@ -130,27 +91,10 @@ readings=2400
     if [ $((s % 30)) = 15 ]; then echo "shot $out/drive-$s.png"; fi
   done
 } > "$scripts/VelomarApp.1.script"
-asked=0
-# The navigator's script has written more than $1 lines into the ready file: one for the first
-# screen, one for the standing car, one for each look.
-answered() { [ "$(wc -l < "$ready")" -gt "$1" ]; }
-# Looks at the navigator's screen: its picture becomes OUT/$1.png; true when its texts hold $2.
-look() {
-  local n=$asked
-  asked=$((asked + 1))
-  echo "[$n]" >> "$go"
-  within 300 answered $((n + 2)) || return 1
-  mv -f "$out/look-$n.png" "$out/$1.png" 2>/dev/null
-  sed -n "/^\[look-$n\]\$/,/^--\$/p" "$texts" | grep -aqF -- "$2"
-}
-# Looks until the screen's texts hold $3, at most $2 seconds (a search, a route calculation).
-look_until() {
-  local end=$((SECONDS + $2))
-  until look "$1" "$3"; do
-    [ "$SECONDS" -lt "$end" ] || return 1
-    sleep 1
-  done
-}
+# The script's lines in the ready file: one for the first screen, one for the standing car, then
+# one for each look; on a busy machine a look may take minutes.
+ready_before_looks=2
+look_seconds=300
 # The looks not taken, taken at once, so that the script goes on to the drive.
 skip_looks() {
   local n
@@ -158,22 +102,6 @@ skip_looks() {
   within 300 answered $((looks + 1))
   rm -f "$out"/look-*.png
   asked=$looks
-}
-# The screen keyboard's capital letters: three rows of a German keyboard, 48 pixels a key.
-letters() {
-  local word="$1" i c row at
-  local rows=(QWERTZUIOP ASDFGHJKL YXCVBNM)
-  for ((i = 0; i < ${#word}; i++)); do
-    c="${word:i:1}"
-    if [[ "$c" =~ [0-9] ]]; then
-      if [ "$c" = 0 ]; then nav 456 90; else nav $((24 + 48 * (c - 1))) 90; fi
-      continue
-    fi
-    for row in 0 1 2; do
-      at="${rows[row]%%"$c"*}"
-      if [ "${#at}" -lt "${#rows[row]}" ]; then nav $((24 + 48 * ${#at})) $((90 + 36 * row)); fi
-    done
-  done
 }
 
 # A standing car: the first fix of a drive, its speed 0, once a second from 11:00 UTC on, before
@@ -215,9 +143,8 @@ make_drive() {
 
 reading_count() { wc -l < "$guidance"; }
 
-./run.sh --root "$root" --scripts "$scripts" >>"$log" 2>&1 &
-run=$!
-within 1800 shown StartShell && step "the start screen opens" ok || step "the start screen opens" FAILED
+power_on --scripts "$scripts"
+check "the start screen opens" within 1800 shown StartShell
 tap StartShell 80 140
 # On a busy machine the navigator may take minutes to come up: its taps wait until it has settled.
 if within 300 shown VelomarApp && within 60 gone StartShell; then
@@ -307,12 +234,7 @@ if [ "$routed" = 1 ]; then drive_route; fi
 key F5
 nav 438 244
 if [ "$routed" = 0 ]; then sleep 2; echo "[drive]" >> "$go"; fi
-if within 20 gone VelomarApp && within 10 ended "$run"; then
-  wait "$run"
-  step "the navigator's Quit ends it and run.sh (code $?)" ok
-else
-  step "the navigator's Quit ends it and run.sh" FAILED
-fi
+check_quit
 
 # The table: one row a manoeuvre, in the order the map first showed their distances. A manoeuvre
 # is also a fault when the map never names a road that the guidance's next street or an

@@ -1,0 +1,129 @@
+# shellcheck shell=bash
+# What the window scripts (window-check.sh, window-drive.sh) share: a device image powered on by
+# ./run.sh on a virtual X server, its windows found by class (StartShell, VelomarApp: both are
+# titled "Velomar") and driven with xdotool as a person at the window would, and the navigator's
+# script (a --scripts folder) that takes the screen's picture and texts each time the walk looks.
+# Sourced from the repository's root; each step prints "NAME: STEP: ok" or "FAILED", NAME being
+# the script's own, and $failures counts the failures.
+
+me="$(basename "$0" .sh)"
+
+# Makes OUT (the log, the pictures, the readings) and, when no X display is set, runs the script
+# again under xvfb-run; then a new device image ($root), an empty log and the navigator's script
+# folder with its go file (what the walk asks for), ready file (a line each time the script has
+# done what was asked) and the screen's texts.
+window_setup() {
+  out="$(mkdir -p "$1" && cd "$1" && pwd)"
+  if [ -z "${DISPLAY:-}" ]; then
+    exec xvfb-run -a -s "-screen 0 800x600x24" "$0" "$out"
+  fi
+  unset WAYLAND_DISPLAY
+  root="$(mktemp -d)"
+  trap cleanup EXIT
+  log="$out/run.log"
+  : > "$log"
+  failures=0
+  scripts="$root/.$me"
+  mkdir -p "$scripts"
+  go="$scripts/go.txt"
+  ready="$scripts/ready.txt"
+  texts="$out/texts.txt"
+  : > "$go"
+  : > "$ready"
+  : > "$texts"
+  asked=0
+}
+cleanup() {
+  if [ -n "${run:-}" ] && ! ended "$run"; then kill "$run"; wait "$run" 2>/dev/null; fi
+  rm -rf "$root"
+}
+
+step() { echo "$me: $1: $2"; if [ "$2" != ok ]; then failures=$((failures + 1)); fi; }
+check() { if "${@:2}"; then step "$1" ok; else step "$1" FAILED; fi; }
+window() { xdotool search --class "$1" 2>/dev/null | head -n 1; }
+# Waits up to $1 seconds until the command in the remaining words succeeds.
+within() {
+  local seconds="$1"; shift
+  local end=$((SECONDS + seconds))
+  until "$@"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.2
+  done
+}
+shown() { [ -n "$(window "$1")" ]; }
+gone() { [ -z "$(window "$1")" ]; }
+ended() { ! kill -0 "$1" 2>/dev/null; }
+tap() { xdotool mousemove --window "$(window "$1")" "$2" "$3" click 1; }
+nav() { tap VelomarApp "$1" "$2"; sleep 0.3; }
+key() { xdotool mousemove --window "$(window VelomarApp)" 240 2 key "$1"; sleep 0.3; }
+
+# Powers the device image on: ./run.sh with the options given, in the background ($run), its
+# output in the log.
+power_on() {
+  ./run.sh --root "$root" "$@" >>"$log" 2>&1 &
+  run=$!
+}
+
+# The navigator's Quit (tapped just before) ends it and with it ./run.sh.
+check_quit() {
+  if within 20 gone VelomarApp && within 10 ended "$run"; then
+    wait "$run"
+    step "the navigator's Quit ends it and run.sh (code $?)" ok
+  else
+    step "the navigator's Quit ends it and run.sh" FAILED
+  fi
+}
+
+# The script's lines for $1 looks, each when the walk asks for it ("[N]" in the go file): the
+# screen's picture and texts, and a line in the ready file.
+script_looks() {
+  local n
+  for ((n = 0; n < $1; n++)); do
+    echo "await $go [$n] 900"
+    echo "idle"
+    echo "shot $out/look-$n.png"
+    echo "screentexts $texts look-$n"
+    echo "clock $ready"
+  done
+}
+# The navigator's script has written more than $1 lines into the ready file.
+answered() { [ "$(wc -l < "$ready")" -gt "$1" ]; }
+# The texts of look $1.
+look_texts() { sed -n "/^\[look-$1\]\$/,/^--\$/p" "$texts"; }
+# Looks at the navigator's screen: its picture becomes OUT/$1.png; true when its texts hold $2.
+# The script answers within $look_seconds, after $ready_before_looks lines of its own (both set by
+# the script that sources this).
+# shellcheck disable=SC2154
+look() {
+  local n=$asked
+  asked=$((asked + 1))
+  echo "[$n]" >> "$go"
+  within "$look_seconds" answered $((n + ready_before_looks)) || return 1
+  mv -f "$out/look-$n.png" "$out/$1.png" 2>/dev/null
+  look_texts "$n" | grep -aqF -- "$2"
+}
+# Looks until the screen's texts hold $3, at most $2 seconds (a search, a route calculation).
+look_until() {
+  local end=$((SECONDS + $2))
+  until look "$1" "$3"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 1
+  done
+}
+
+# The screen keyboard's capital letters: three rows of a German keyboard, 48 pixels a key.
+letters() {
+  local word="$1" i c row at
+  local rows=(QWERTZUIOP ASDFGHJKL YXCVBNM)
+  for ((i = 0; i < ${#word}; i++)); do
+    c="${word:i:1}"
+    if [[ "$c" =~ [0-9] ]]; then
+      if [ "$c" = 0 ]; then nav 456 90; else nav $((24 + 48 * (c - 1))) 90; fi
+      continue
+    fi
+    for row in 0 1 2; do
+      at="${rows[row]%%"$c"*}"
+      if [ "${#at}" -lt "${#rows[row]}" ]; then nav $((24 + 48 * ${#at})) $((90 + 36 * row)); fi
+    done
+  done
+}
