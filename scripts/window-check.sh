@@ -57,8 +57,7 @@ look_seconds=120
 
 # The walk through the navigator, from its first-start screen.
 walk() {
-  nav 418 191  # the agreement's Next
-  nav 298 135  # no tour of the navigator
+  first_start
   echo "[drive]" >> "$go"
   check "the car stands in the town" within 60 answered 0
   key F1
@@ -77,14 +76,7 @@ walk() {
   check "POI by name: Calculate routes to it" look_until 15-poi-route 60 "RemainingTime="
   nav 120 244
   check "the destination tab shows the country screen after a route" look 20-country-after-poi "Points of"
-  nav 83 114
-  nav 290 87
-  letters NEUBRANDENBURG
-  nav 56 54
-  letters MARKTPLATZ
-  nav 56 54
-  letters 1
-  nav 336 54
+  type_address MARKTPLATZ 1
   check "the address Marktplatz 1 reaches its summary" look_until 21-address-summary 60 "Marktplatz 1"
   nav 48 140
   check "the address's Calculate routes to it" look_until 22-address-route 60 "RemainingTime="
@@ -120,18 +112,11 @@ names_no_poi() {
   ! look_texts "$n" | grep -a '^InfoText=' | grep -qE 'Shell|Aral|Gesellschaft'
 }
 
-# From the country screen, the Address form: the city Neubrandenburg, STREET and NUMBER typed, and
-# OK; the summary's first line must begin with SHOWN (the look is saved as NAME).
+# From the country screen, the address STREET NUMBER in Neubrandenburg typed; the summary's first
+# line must begin with SHOWN (the look is saved as NAME).
 address() {
   local street=$1 number=$2 shown=$3 name=$4
-  nav 83 114
-  nav 290 87
-  letters NEUBRANDENBURG
-  nav 56 54
-  letters "$street"
-  nav 56 54
-  letters "$number"
-  nav 336 54
+  type_address "$street" "$number"
   check "the address $street $number reaches its summary" look_until "$name" 60 "InfoText=\"$shown"
 }
 

@@ -156,20 +156,12 @@ echo "[start]" >> "$go"
 check "the navigator settles on its first screen" within 600 answered 0
 check "the car's place at the drive's beginning" make_drive "$roughly" "$scripts/first.nmea"
 standing "$scripts/first.nmea" "$scripts/standing.nmea"
-nav 418 191  # the agreement's Next
-nav 298 135  # no tour of the navigator
+first_start
 echo "[stand]" >> "$go"
 check "the car stands where the drive begins" within 300 answered 1
 key F1
 check "F1 shows the country screen" look 10-country "Points of"
-nav 83 114   # Address
-nav 290 87   # the city
-letters NEUBRANDENBURG
-nav 56 54    # the street
-letters HEGERING
-nav 56 54    # the house number
-letters 1
-nav 336 54   # Next
+type_address HEGERING 1
 check "the address Hegering 1 reaches its summary" look_until 12-address-summary 120 'InfoText="Hegering'
 nav 48 140   # Calculate
 check "Calculate routes to Hegering 1" look_until 13-route 180 "RemainingTime="

@@ -111,6 +111,24 @@ look_until() {
   done
 }
 
+# The navigator's first-start screens: the agreement's Next, and no tour of the navigator.
+first_start() {
+  nav 418 191
+  nav 298 135
+}
+# From the country screen, the Address form: the city NEUBRANDENBURG, the street $1 and the house
+# number $2 typed on the screen keyboard, and Next to the address's summary.
+type_address() {
+  nav 83 114   # Address
+  nav 290 87   # the city
+  letters NEUBRANDENBURG
+  nav 56 54    # the street
+  letters "$1"
+  nav 56 54    # the house number
+  letters "$2"
+  nav 336 54   # Next
+}
+
 # The screen keyboard's capital letters: three rows of a German keyboard, 48 pixels a key.
 letters() {
   local word="$1" i c row at
