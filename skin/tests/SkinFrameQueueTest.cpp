@@ -55,12 +55,7 @@ TEST_F(QueueTest, ManyPostingThreadsLoseNothing) {
     workers.emplace_back([&, t] {
       for (int i = 0; i < kEach; ++i) {
         Post(Mouse(SEV_MOUSE::kMove, t, i));
-        auto* paint = new SEV_PAINT();
-        paint->x1 = t;
-        paint->x2 = t + 10;
-        paint->y1 = i;
-        paint->y2 = i + 1;
-        Post(paint);
+        Post(Paint({t, t + 10, i, i + 1}));
       }
     });
   }
@@ -105,14 +100,8 @@ TEST_F(QueueTest, PaintsMergeAndComeAfterQueuedEvents) {
   ce::RunUntilIdle();  // the new element's own paint: a paint also takes what is still invalid
   log_.clear();
   std::thread worker([&] {
-    for (SkinRect r : {SkinRect{0, 9, 0, 9}, SkinRect{20, 29, 5, 14}}) {
-      auto* paint = new SEV_PAINT();
-      paint->x1 = r.x1;
-      paint->x2 = r.x2;
-      paint->y1 = r.y1;
-      paint->y2 = r.y2;
-      Post(paint);
-    }
+    Post(Paint({0, 9, 0, 9}));
+    Post(Paint({20, 29, 5, 14}));
     Post(Mouse(SEV_MOUSE::kMove, 50, 50));
   });
   worker.join();
@@ -131,12 +120,7 @@ TEST_F(QueueTest, APaintAlsoDrawsWhatWasInvalidatedBeforeItsTurnCame) {
   log_.clear();
   // The window's paint has become an event; before its wake-up comes, a message handled first
   // (a result posted by a worker) invalidates another part of the window.
-  auto* paint = new SEV_PAINT();
-  paint->x1 = 0;
-  paint->x2 = 9;
-  paint->y1 = 0;
-  paint->y2 = 9;
-  Post(paint);
+  Post(Paint({0, 9, 0, 9}));
   const ce::RECT later{50, 50, 60, 60};
   ce::InvalidateRect(window, &later, ce::FALSE);
   ce::RunUntilIdle();
@@ -152,12 +136,7 @@ TEST_F(QueueTest, FlushPaintsBeforeQueuedEvents) {
   log_.clear();
   std::thread worker([&] {
     Post(Mouse(SEV_MOUSE::kMove, 50, 50));
-    auto* paint = new SEV_PAINT();
-    paint->x1 = 0;
-    paint->x2 = 9;
-    paint->y1 = 0;
-    paint->y2 = 9;
-    Post(paint);
+    Post(Paint({0, 9, 0, 9}));
   });
   worker.join();
   frame_->RequestFlush();

@@ -21,6 +21,7 @@
 #include "skin/SkinContainer.h"
 #include "skin/SkinEvents.h"
 #include "skin/SkinFrameImpl.h"
+#include "skin/SkinRect.h"
 #include "skin/SkinToolkitImpl.h"
 #include "support/ElementFakes.h"
 
@@ -143,6 +144,16 @@ class FrameTest : public ::testing::Test {
     event->action = action;
     event->x = x;
     event->y = y;
+    return event;
+  }
+
+  // A paint of the frame's rectangle r.
+  static SEV_PAINT* Paint(const SkinRect& r) {
+    auto* event = new SEV_PAINT();
+    event->x1 = r.x1;
+    event->x2 = r.x2;
+    event->y1 = r.y1;
+    event->y2 = r.y2;
     return event;
   }
 
