@@ -332,10 +332,9 @@ void BM_OnlineMessagesOneBucket(benchmark::State& state) {
 }
 BENCHMARK(BM_OnlineMessagesOneBucket)->Apply(Sizes);
 
-void BM_EventTypes(benchmark::State& state) {
-  const std::string text =
-      Fill(static_cast<std::size_t>(state.range(0)), "<ttievents version=\"1\">", "</ttievents>",
-           [](int i) { return "<ttievent id=\"" + std::to_string(i) + "\"><priority>3</priority></ttievent>"; });
+std::string EventTypeItem(const std::string& id) { return "<ttievent id=\"" + id + "\"><priority>3</priority></ttievent>"; }
+
+void ParseEventTypes(benchmark::State& state, const std::string& text) {
   for (auto _ : state) {
     IconRegistryImpl registry;
     TtiLayerManager manager(&registry, nullptr);
@@ -343,6 +342,11 @@ void BM_EventTypes(benchmark::State& state) {
     benchmark::DoNotOptimize(manager.Parse(&input));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(text.size()));
+}
+
+void BM_EventTypes(benchmark::State& state) {
+  ParseEventTypes(state, Fill(static_cast<std::size_t>(state.range(0)), "<ttievents version=\"1\">", "</ttievents>",
+                              [](int i) { return EventTypeItem(std::to_string(i)); }));
 }
 BENCHMARK(BM_EventTypes)->Apply(Sizes);
 
@@ -356,16 +360,8 @@ std::string OneBucketFile(std::size_t size, const std::string& head, const std::
 }
 
 void BM_EventTypesOneBucket(benchmark::State& state) {
-  const std::string text =
-      OneBucketFile(static_cast<std::size_t>(state.range(0)), "<ttievents version=\"1\">", "</ttievents>", 17,
-                    [](const std::string& id) { return "<ttievent id=\"" + id + "\"><priority>3</priority></ttievent>"; });
-  for (auto _ : state) {
-    IconRegistryImpl registry;
-    TtiLayerManager manager(&registry, nullptr);
-    ScriptedReader input(text);
-    benchmark::DoNotOptimize(manager.Parse(&input));
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(text.size()));
+  ParseEventTypes(state, OneBucketFile(static_cast<std::size_t>(state.range(0)), "<ttievents version=\"1\">",
+                                       "</ttievents>", 17, EventTypeItem));
 }
 BENCHMARK(BM_EventTypesOneBucket)->Apply(Sizes);
 
@@ -494,20 +490,11 @@ void BM_PoiTypesDuplicateMeetAtGrowth(benchmark::State& state) {
 }
 BENCHMARK(BM_PoiTypesDuplicateMeetAtGrowth)->Apply(Sizes);
 
-std::string EventTypeItem(const std::string& id) { return "<ttievent id=\"" + id + "\"><priority>3</priority></ttievent>"; }
-
 void BM_EventTypesDuplicateMeetAtGrowth(benchmark::State& state) {
   const auto size = static_cast<std::size_t>(state.range(0));
   const std::string head = "<ttievents version=\"1\">", tail = "</ttievents>";
   const std::vector<std::string> ids = MeetingIds(ItemsIn(size, head, tail, EventTypeItem(IdText(0))) / 2);
-  const std::string text = IdFile(size, head, tail, EventTypeItem, ids, {ids[0]});
-  for (auto _ : state) {
-    IconRegistryImpl registry;
-    TtiLayerManager manager(&registry, nullptr);
-    ScriptedReader input(text);
-    benchmark::DoNotOptimize(manager.Parse(&input));
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(text.size()));
+  ParseEventTypes(state, IdFile(size, head, tail, EventTypeItem, ids, {ids[0]}));
 }
 BENCHMARK(BM_EventTypesDuplicateMeetAtGrowth)->Apply(Sizes);
 
