@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
+#include <map>
 #include <string>
 
 #include "support/DriveImageTest.h"
@@ -27,24 +27,21 @@ TEST_F(GpsCompassEndToEndTest, TheCompassOpensAtTheCarsCourse) {
   // Two minutes of fixes at one spot, moving east at 20 knots (a course the receiver reports).
   std::string log;
   for (int second = 0; second < 120; ++second) log += NmeaFix(second, 53.5570, 13.2610, 20, 90);
-  // At 480 x 272: the main menu's navigation button (200, 244), the strip's GPS button (274, 192).
+  // The strip's GPS button (274, 192), once the car drives.
   const DriveRun run = Run(
       "gps-compass",
       [&](const fs::path& root) {
         std::ofstream(root / "east.nmea", std::ios::binary) << log;
-        std::ostringstream lines;
-        lines << "wait 1\nwait 2000\ndrive " << (root / "east.nmea").string() << "\nwait 5000\ntap 200 244\nwait 1000\n"
-              << "tap 274 192\nshot " << (root / "opened.png").string() << "\nwait 20000\nshot "
-              << (root / "later.png").string() << "\nquit\n";
-        return lines.str();
+        return StripScreenScript(root, "274 192", {{0, "opened"}, {20000, "later"}},
+                                 "drive " + (root / "east.nmea").string() + "\nwait 5000\n");
       },
       {"opened", "later"});
   ASSERT_EQ(run.code, 0) << run.errors;
-  Picture opened, later;
-  ASSERT_TRUE(opened.Read(run.shots.at("opened")));
-  ASSERT_TRUE(later.Read(run.shots.at("later")));
+  std::map<std::string, Picture> shots;
+  ASSERT_TRUE(ReadShots(run, shots));
   // The compass (top right).
-  EXPECT_EQ(opened.Differences(later, 368, 0, 112, 104), 0) << "the compass turned after the screen opened";
+  EXPECT_EQ(shots.at("opened").Differences(shots.at("later"), 368, 0, 112, 104), 0)
+      << "the compass turned after the screen opened";
 }
 
 }  // namespace

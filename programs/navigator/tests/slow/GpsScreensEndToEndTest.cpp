@@ -10,9 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
+#include <map>
 #include <string>
-#include <vector>
 
 #include "devices/tests/support/NmeaFeeder.h"
 #include "platform/Paths.h"
@@ -37,17 +36,8 @@ using GpsScreensEndToEndTest = DriveImageTest<GpsScreensReceiverSettings>;
 TEST_F(GpsScreensEndToEndTest, TheStatusScreenFollowsTheReceiverAndTheSimulationScreenItsRecordedTrack) {
   const std::string bradford = FindSharedDataFile(VELOMAR_SOURCE_DIR, "nmea/drives/bradford-2008-car.nmea");
   if (bradford.empty()) GTEST_SKIP() << "the Bradford drive is missing";
-  // At 480 x 272: the main menu's navigation button (200, 244), the strip's GPS (274, 192) and
-  // simulation (352, 192) buttons. The car stands for its first 17 s of fixes; the shots come later.
-  const auto script = [](const fs::path& root, const std::vector<std::pair<int, std::string>>& shots,
-                         const char* button) {
-    std::ostringstream lines;
-    lines << "wait 1\nwait 2000\ntap 200 244\nwait 1000\ntap " << button << "\n";
-    for (const auto& [wait, shot] : shots) lines << "wait " << wait << "\nshot " << (root / (shot + ".png")).string() << "\n";
-    lines << "quit\n";
-    return lines.str();
-  };
-
+  // The strip's GPS (274, 192) and simulation (352, 192) buttons. The car stands for its first
+  // 17 s of fixes; the shots come later.
   // The port lives in the image's registry, which every copy of it takes along.
   fs::path recorded;
   DriveRun live;
@@ -63,7 +53,9 @@ TEST_F(GpsScreensEndToEndTest, TheStatusScreenFollowsTheReceiverAndTheSimulation
     feeder.Play(NmeaFeeder::ReadLog(bradford), pace);
     live = Run(
         "gps-live",
-        [&](const fs::path& root) { return script(root, {{30000, "status-1"}, {15000, "status-2"}}, "274 192"); },
+        [&](const fs::path& root) {
+          return StripScreenScript(root, "274 192", {{30000, "status-1"}, {15000, "status-2"}});
+        },
         {"status-1", "status-2"}, "480x272", {}, [&](const fs::path& root) {
           // The track the program recorded from the receiver.
           for (const fs::directory_entry& entry : fs::directory_iterator(root / "SD" / "tracks")) {
@@ -77,10 +69,11 @@ TEST_F(GpsScreensEndToEndTest, TheStatusScreenFollowsTheReceiverAndTheSimulation
   }
   ASSERT_EQ(live.code, 0) << live.errors;
   EXPECT_EQ(live.errors.find("Sanitizer"), std::string::npos) << live.errors;
-  Picture first, second;
-  ASSERT_TRUE(first.Read(live.shots.at("status-1")));
-  ASSERT_TRUE(second.Read(live.shots.at("status-2")));
+  std::map<std::string, Picture> status;
+  ASSERT_TRUE(ReadShots(live, status));
   // The compass (top right) turned with the course, the latitude (left) moved.
+  const Picture& first = status.at("status-1");
+  const Picture& second = status.at("status-2");
   EXPECT_GT(first.Differences(second, 368, 0, 112, 104), 100) << "the compass did not turn";
   EXPECT_GT(first.Differences(second, 96, 30, 110, 24), 10) << "the latitude did not change";
 
@@ -97,15 +90,17 @@ TEST_F(GpsScreensEndToEndTest, TheStatusScreenFollowsTheReceiverAndTheSimulation
   }));
   const DriveRun replayed = Run(
       "gps-replay",
-      [&](const fs::path& root) { return script(root, {{8000, "simulation-1"}, {4000, "simulation-2"}}, "352 192"); },
+      [&](const fs::path& root) {
+        return StripScreenScript(root, "352 192", {{8000, "simulation-1"}, {4000, "simulation-2"}});
+      },
       {"simulation-1", "simulation-2"});
   ASSERT_EQ(replayed.code, 0) << replayed.errors;
-  Picture replay1, replay2;
-  ASSERT_TRUE(replay1.Read(replayed.shots.at("simulation-1")));
-  ASSERT_TRUE(replay2.Read(replayed.shots.at("simulation-2")));
+  std::map<std::string, Picture> simulation;
+  ASSERT_TRUE(ReadShots(replayed, simulation));
   // The file's line names the track, not "no file" (its text differs from the run before a track
   // was chosen), and the replayed time goes on.
-  EXPECT_GT(replay1.Differences(replay2, 120, 86, 120, 24), 10) << "the replayed time stood still";
+  EXPECT_GT(simulation.at("simulation-1").Differences(simulation.at("simulation-2"), 120, 86, 120, 24), 10)
+      << "the replayed time stood still";
 }
 
 }  // namespace

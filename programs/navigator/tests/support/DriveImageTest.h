@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/TownImage.h"
@@ -22,6 +24,31 @@ struct DriveRun {
   std::map<std::string, std::filesystem::path> shots;
   std::map<std::string, std::filesystem::path> files;
 };
+
+// Every shot of the run read as a picture, by its name; fails naming a shot that cannot be read.
+inline ::testing::AssertionResult ReadShots(const DriveRun& run, std::map<std::string, Picture>& pictures) {
+  for (const auto& [name, path] : run.shots) {
+    if (!pictures[name].Read(path)) return ::testing::AssertionFailure() << "the shot " << name << " cannot be read";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// A script that opens a screen of the navigation menu's strip at 480 x 272: once the program has
+// started and `before` (script lines) has run, the main menu's navigation button (200, 244), then
+// the strip's `button` ("X Y"); then each shot, after its wait in milliseconds (none for 0), as
+// root/<name>.png; then quit.
+inline std::string StripScreenScript(const std::filesystem::path& root, const std::string& button,
+                                     const std::vector<std::pair<int, std::string>>& shots,
+                                     const std::string& before = "") {
+  std::ostringstream lines;
+  lines << "wait 1\nwait 2000\n" << before << "tap 200 244\nwait 1000\ntap " << button << "\n";
+  for (const auto& [wait, shot] : shots) {
+    if (wait > 0) lines << "wait " << wait << "\n";
+    lines << "shot " << (root / (shot + ".png")).string() << "\n";
+  }
+  lines << "quit\n";
+  return lines.str();
+}
 
 // Settings: a type with `static bool Write(SettingsAccess&)` that adds the suite's settings.
 template <class Settings>
