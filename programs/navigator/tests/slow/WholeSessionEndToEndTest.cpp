@@ -148,10 +148,6 @@ std::string ElementText(const std::string& reading, int id) {
   return stop == std::string::npos || stop == 0 ? "" : rest.substr(1, stop - 1);
 }
 
-// A fault this test finds before it is mended may carry this marker: it is printed with the figures
-// and fails the test once the marker goes (none carries it now).
-constexpr char kNotMended[] = "not mended yet: ";
-
 // A text an element shows: read, visible and not empty.
 bool ShowsText(const std::string& text) { return !text.empty() && text != "-"; }
 
@@ -1345,10 +1341,6 @@ TEST_F(WholeSessionEndToEndTest, WhatTheScreensAndTheGuidanceShowStaysTrueOverAS
     ++checks;
     const std::string fault = c.run();
     if (fault.empty()) continue;
-    if (fault.rfind(kNotMended, 0) == 0) {
-      std::printf("after action %d: %s: %s\n", c.action, c.what.c_str(), fault.c_str());
-      continue;
-    }
     faults.emplace_back(c.action, c.what + ": " + fault);
     ++kinds[c.kind + ": " + FaultPattern(fault)];
   }
@@ -1364,10 +1356,6 @@ TEST_F(WholeSessionEndToEndTest, WhatTheScreensAndTheGuidanceShowStaysTrueOverAS
                 d->wrongTurn ? " with a wrong turn" : "", v.sameRoute ? "checked" : "another route than planned",
                 v.remainingShown, v.remainingPlanned);
     for (const std::string& f : v.faults) {
-      if (f.rfind(kNotMended, 0) == 0) {
-        std::printf("after action %d: the drive to %s: %s\n", d->action, d->label.c_str(), f.c_str());
-        continue;
-      }
       faults.emplace_back(d->action, "the drive to " + d->label + ": " + f);
       ++kinds["the drive: " + FaultPattern(f)];
     }
