@@ -48,12 +48,14 @@ class SetupEndToEndTest : public ::testing::Test {
   static void SetUpTestSuite() {
     base_ = fs::temp_directory_path() / ("velomar-setup-e2e-" + std::to_string(getpid()));
     fs::create_directories(base_ / "medium");
+    // The deadlines only stop a hung program: recording every language's phrases takes minutes on
+    // a loaded two-core machine, and a preparation cut short failed the test.
     prepared_ = RunProgram({"/bin/bash", std::string(VELOMAR_SOURCE_DIR) + "/scripts/prepare-device-image.sh",
                             VELOMAR_BUILD_DIR, (base_ / "image").string()},
-                           {}, 120) == 0;
+                           {}, 600) == 0;
     packed_ = prepared_ && RunProgram({VELOMAR_CABPACK_PROGRAM, "--image", (base_ / "image").string(), "-o",
                                        (base_ / "medium").string()},
-                                      {}, 120) == 0;
+                                      {}, 600) == 0;
   }
   static void TearDownTestSuite() {
     std::error_code ignored;
@@ -68,7 +70,9 @@ class SetupEndToEndTest : public ::testing::Test {
     fs::create_directories(device / "SD");
     std::ofstream(device / ".storagecards") << "SD\n";
     fs::create_symlink(VELOMAR_SETUP_LAUNCHER, device / "SD" / "SetupLauncher.exe");
-    fs::copy_file(base_ / "medium" / "tlnavdce_Wegoro_2.3A.cab", device / "SD" / "tlnavdce_Wegoro_2.3A.cab");
+    // Without a package (the preparation failed) each case says so instead of SetUp throwing.
+    std::error_code missing;
+    fs::copy_file(base_ / "medium" / "tlnavdce_Wegoro_2.3A.cab", device / "SD" / "tlnavdce_Wegoro_2.3A.cab", missing);
   }
   void TearDown() override { ce::RemoveNamedObjects(); }
 
