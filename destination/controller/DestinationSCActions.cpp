@@ -13,6 +13,7 @@
 #include "destination/lists/DestinationListModel.h"
 #include "engine/Lockable.h"
 #include "guidance/GuidanceInfo.h"
+#include "guidance/ScreenReadings.h"
 #include "guidance/RouteRequestStatus.h"
 #include "platform/SystemTime.h"
 #include "routing/request/RouteRequestManager.h"
@@ -46,7 +47,7 @@ bool DestinationSC::OnNumericAction(int number) {
       RouteRequestManager* active = nullptr;
       if (GuidanceInfo* guidance = guidance_) {
         if (guidance->lock) guidance->lock->Lock();
-        active = guidance->activeRequest;
+        active = screen_readings::GetActiveRouteRequest(*guidance);
         if (guidance->lock) guidance->lock->Unlock();
       }
       if (active == nullptr) break;
@@ -505,7 +506,7 @@ void DestinationSC::RetryRequest() {
   GuidanceInfo* guidance = guidance_;
   if (request == nullptr && guidance != nullptr) {
     if (guidance->lock) guidance->lock->Lock();
-    request = guidance->activeRequest;
+    request = screen_readings::GetActiveRouteRequest(*guidance);
     if (guidance->lock) guidance->lock->Unlock();
   }
   if (request == nullptr) return;

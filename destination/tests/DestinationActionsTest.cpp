@@ -247,6 +247,41 @@ TEST_F(DestinationActionsTest, RetryHandlesTheLastStatusAgainInTheErrorState) {
             calls.end());
 }
 
+// Update the route (26) and retry (74) without a selected request act on the route followed, as the
+// engine keeps it: no request is in progress then, and the last successful one stays set after
+// the destination is reached. Update asks for a traffic-aware calculation (refused here, without
+// an online service); retry handles the last status again in state 21.
+TEST_F(DestinationActionsTest, UpdateAndRetryActOnTheRouteFollowed) {
+  struct Case {
+    const char* what;
+    bool arrived;
+    bool acts;
+  };
+  const Case cases[] = {{"while the route is followed", false, true}, {"after the destination was reached", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FollowRoute(request_);
+    if (c.arrived) EndRoute(true);
+    RouteRequestStatus& status = *guidance_.GetRouteRequestStatus(request_->GetId());
+    status.state = RouteRequestManager::kFailed;
+    status.code = 4;
+    TestController& update = In(2);
+    EXPECT_TRUE(update.OnAction("26", nullptr));
+    EXPECT_EQ(status.state == RouteRequestManager::kRefused, c.acts) << "a traffic-aware calculation was asked for";
+
+    status.state = RouteRequestManager::kFailed;
+    status.code = 4;
+    TestController& retry = In(21);
+    table_.SetSlot(5, 0);
+    EXPECT_TRUE(retry.OnAction("74", nullptr));
+    EXPECT_EQ(table_.GetSlot(5), c.acts ? 1 : 0);
+    RunPosted();
+    const auto& calls = retry.GetRecordedCalls();
+    const std::string handled = "posted 32778 " + std::to_string(RouteRequestManager::kFailed) + " 4";
+    EXPECT_EQ(std::find(calls.begin(), calls.end(), handled) != calls.end(), c.acts);
+  }
+}
+
 // A full tour plan takes no further stop: its own text (16815) on the error screen, not the
 // guidance screens' "Info" (2702).
 TEST_F(DestinationActionsTest, AStopIsAddedOnlyWhileThePlanTakesOne) {
