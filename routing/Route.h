@@ -245,8 +245,8 @@ class Route {
   // Metres along the current segment from the matched point to its end (to the target point on
   // the destination segment).
   int RestOfCurrent(const RouteSegment& segment) const;
-  // True when the segments after segment from end on the destination segment and together are
-  // shorter than the arrival distance.
+  // True when the segments after segment from end on the destination segment, together are
+  // shorter than the arrival distance, and no manoeuvre is taken from segment from on.
   bool EndsWithinArrivalDistance(int from) const;
   // The point lies within the arrival distance of the target point, or of its foot on the
   // destination segment.
