@@ -35,6 +35,8 @@ bool IsAddressKeyboardState(int state) { return (state >= 100 && state <= 105) |
 
 bool DestinationSC::OnAction(const char* action, SkinElement* element) {
   if (action == nullptr || action[0] == 0) return false;
+  // A tap on what appeared under the finger as the driving hint closed itself: taken, not acted on.
+  if (element != nullptr && freeInput_.IsSettling()) return true;
   if (RunCommand(action, element)) return true;
   // The open screen keeps what was entered before the action acts on it.
   if (auto* screen = dynamic_cast<ScreenForm*>(areaForm_)) screen->OnStore();

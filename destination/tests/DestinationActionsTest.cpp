@@ -18,6 +18,8 @@
 #include "platform/SystemTime.h"
 #include "platform/Threads.h"
 #include "skin/PriorityStateTable.h"
+#include "skin/SkinElement.h"
+#include "skin/SkinNode.h"
 #include "support/DestinationControllerFixture.h"
 
 namespace {
@@ -279,6 +281,44 @@ TEST_F(DestinationActionsTest, UpdateAndRetryActOnTheRouteFollowed) {
     const auto& calls = retry.GetRecordedCalls();
     const std::string handled = "posted 32778 " + std::to_string(RouteRequestManager::kFailed) + " 4";
     EXPECT_EQ(std::find(calls.begin(), calls.end(), handled) != calls.end(), c.acts);
+  }
+}
+
+// The driving hint closes by itself when the car stops, and the address form comes back in its
+// place: for a second a tap acts on nothing there, or one reaching for the hint's Cancel would act
+// on what appeared under it (a recent destination starts a route at once). The workflow's own
+// steps (no element) still run, and a tap after the second acts.
+TEST_F(DestinationActionsTest, ATapRightAfterTheDrivingHintClosedItselfActsOnNothing) {
+  ce::TestClock clock;
+  host_.texts[FreeTargetController::kDrivingHintText] = "Please stop the vehicle before you type.";
+  TestController& controller = In(3);
+  FreeTargetController& input = controller.GetFreeInput();
+  AreaRect rect{};
+  SkinForm* form = input.CreateForm(11, rect);
+  ASSERT_TRUE(input.IsFormOpen());
+  // Moving: the unit builds the area again, now as the hint; then the car stops.
+  input.SetDriving(1);
+  input.DestroyForm(11, form);
+  input.CreateForm(32, rect);
+  ASSERT_TRUE(input.IsHintFormOpen());
+  input.SetDriving(0);
+  const std::uint64_t closed = clock.Now();
+  RunPosted();
+  ASSERT_EQ(controller.GetState(), 3) << "the address form is back";
+  SkinNode node(nullptr);
+  node.id = 301;
+  SkinElement button(&node);
+  struct Case {
+    std::uint64_t after;  // ms after the hint closed
+    bool acts;
+  };
+  for (const Case& c : {Case{0, false}, Case{FreeTargetController::kSettleMs - 1, false},
+                        Case{FreeTargetController::kSettleMs, true}}) {
+    SCOPED_TRACE(c.after);
+    clock.Advance(closed + c.after - clock.Now());
+    controller.GotoState(3, false, false);
+    EXPECT_TRUE(controller.OnAction("301", &button));
+    EXPECT_EQ(controller.GetState() != 3, c.acts);
   }
 }
 

@@ -336,9 +336,10 @@ DriveCheckFigures DriveCheck::CheckRoute(const DriveRoute& route, const std::vec
   }
 
   // Arrival: told once the car has passed the route's last manoeuvre, not at a junction it still
-  // has to turn at (a short street turned into at the end).
+  // has to turn at (a short street turned into at the end). Only while the car is on its first
+  // route as placed: elsewhere its place along the route is not known.
   if (!ofRoute.empty()) {
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < end; ++i) {
       if (!steps[i].destinationReached) continue;
       const double toLast = placeOf(*ofRoute.back()) - along(i);
       if (along(i) >= 0.0 && toLast > 0.0) {
