@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/screen/IScreenManager.h"
+#include "destination/controller/ChosenListSource.h"
 #include "destination/stores/RecentDestinationsDatabase.h"
 #include "foundation/MainThreadInvoker.h"
 #include "foundation/ThreadBinding.h"
@@ -319,6 +320,45 @@ TEST_F(DestinationActionsTest, ATapRightAfterTheDrivingHintClosedItselfActsOnNot
     controller.GotoState(3, false, false);
     EXPECT_TRUE(controller.OnAction("301", &button));
     EXPECT_EQ(controller.GetState() != 3, c.acts);
+  }
+}
+
+// Next on a list of destinations (recent, stored, contacts) goes on with the entry the list hands
+// over; an empty list hands over none, and Next then stays (it once searched for the cleared
+// record and said no destination was found).
+TEST_F(DestinationActionsTest, NextOnAnEmptyListStays) {
+  class Source : public ChosenListSource {
+   public:
+    explicit Source(bool holds) : holds_(holds) {}
+    bool FillRecord(DestinationRecord& record) override {
+      if (holds_) record.CopyAssign(At(53.5575, 13.2615, "Neubrandenburg"));
+      return holds_;
+    }
+
+   private:
+    bool holds_;
+  };
+  struct Case {
+    const char* what;
+    int state;
+    bool listed;  // a list source was chosen
+    bool holds;   // ... holding an entry
+    bool stays;
+  };
+  const Case cases[] = {
+      {"the stored destinations, empty", 5, true, false, true},
+      {"the recent destinations, empty", 4, true, false, true},
+      {"no list chosen", 5, false, false, true},
+      {"the stored destinations with an entry", 5, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestController& controller = In(c.state);
+    Source source(c.holds);
+    controller.SetChosenListSource(c.listed ? &source : nullptr);
+    EXPECT_TRUE(controller.OnAction("58", nullptr));
+    EXPECT_EQ(controller.GetState() == c.state, c.stays);
+    controller.SetChosenListSource(nullptr);
   }
 }
 
