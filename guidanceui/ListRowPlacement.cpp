@@ -15,6 +15,10 @@ void Attach(SkinElement* element, SkinContainer* list, const SkinRect& rect, int
   element->SetBounds(rect.x1, rect.x2, rect.y1, rect.y2);
   element->Create();
   element->OnLoaded();
+  // A row clones the list's description, "enablefocus" too; the focus must stay with the list,
+  // whose keys move its page, or the focus given to the list would pass on to its first row,
+  // which takes no key.
+  element->SetCanTakeFocus(false);
   list->AddChild(element);
 }
 

@@ -1,6 +1,6 @@
 // How the guidance lists' entry factories put a row element into its list: named after the list
 // with the row's number, in the list's frame, hidden until the list shows it, placed in the row's
-// rectangle, created and loaded, made a child of the list; and, once its content is set, sized to
+// rectangle, created and loaded, made a child of the list that never takes the focus; and, once its content is set, sized to
 // the row's width and to its text's height (at least the list's minimum row height).
 #pragma once
 

@@ -288,7 +288,8 @@ bool Route::IsDestinationReached(const MapPoint& point, bool* nearOut) const {
     // A route may end with links together shorter than the arrival distance (a few metres across a
     // crossing to a destination on its node): a car standing at the destination may stay matched
     // on the segment before them and never reach the last one. There, within the arrival distance
-    // of the route's end, it has arrived as it would on a destination segment of ordinary length.
+    // of the route's end, it has arrived as it would on a destination segment of ordinary length,
+    // but only when those links hold no turn: a short street turned into at the end is driven into.
     if (!EndsWithinArrivalDistance(position.currentSegment) || !IsWithinArrivalDistance(point)) return false;
     if (nearOut != nullptr) *nearOut = destinationTest != 0;
     return true;
@@ -299,6 +300,13 @@ bool Route::IsDestinationReached(const MapPoint& point, bool* nearOut) const {
 bool Route::EndsWithinArrivalDistance(int from) const {
   const int count = GetSegmentCount();
   if (from < 0 || from + 1 >= count || !segments.back()->flags.IsFlag1()) return false;
+  // A manoeuvre on segment k is taken at its end: those of the current segment and of every link
+  // after it up to the destination segment still lie ahead. A segment whose manoeuvre guidance has
+  // not written yet may hold one.
+  for (int k = from; k + 1 < count; ++k) {
+    const RouteSegment& s = *segments[static_cast<std::size_t>(k)];
+    if (!s.flags.IsFlag4000() || s.manoeuvre.isSet != 0) return false;
+  }
   int metres = 0;
   for (int k = from + 1; k < count; ++k) metres += segments[static_cast<std::size_t>(k)]->GetLength();
   return metres < kArrivalDistance;

@@ -199,6 +199,9 @@ class Route {
   const std::vector<GuidanceNameItem>* GetNextManoeuvreSegmentData();
   // Finds (once) the segment whose road the manoeuvre at index leads onto.
   bool ResolveManoeuvreTarget(int index);
+  // There is a next manoeuvre, and the road it leads onto is not known yet (the names of the
+  // segments after it are still being read).
+  bool IsNextManoeuvreTargetPending();
   // Whether the road after the next manoeuvre is of class 0, and whether the vehicle turns back
   // onto the road it came from or the sign changes.
   bool GetManoeuvreSide(bool* turnsBack, bool* signChanges);
@@ -245,8 +248,8 @@ class Route {
   // Metres along the current segment from the matched point to its end (to the target point on
   // the destination segment).
   int RestOfCurrent(const RouteSegment& segment) const;
-  // True when the segments after segment from end on the destination segment and together are
-  // shorter than the arrival distance.
+  // True when the segments after segment from end on the destination segment, together are
+  // shorter than the arrival distance, and no manoeuvre is taken from segment from on.
   bool EndsWithinArrivalDistance(int from) const;
   // The point lies within the arrival distance of the target point, or of its foot on the
   // destination segment.

@@ -13,6 +13,7 @@
 #include "destination/lists/DestinationListModel.h"
 #include "engine/Lockable.h"
 #include "guidance/GuidanceInfo.h"
+#include "guidance/ScreenReadings.h"
 #include "guidance/RouteRequestStatus.h"
 #include "platform/SystemTime.h"
 #include "routing/request/RouteRequestManager.h"
@@ -34,6 +35,8 @@ bool IsAddressKeyboardState(int state) { return (state >= 100 && state <= 105) |
 
 bool DestinationSC::OnAction(const char* action, SkinElement* element) {
   if (action == nullptr || action[0] == 0) return false;
+  // A tap on what appeared under the finger as the driving hint closed itself: taken, not acted on.
+  if (element != nullptr && freeInput_.IsSettling()) return true;
   if (RunCommand(action, element)) return true;
   // The open screen keeps what was entered before the action acts on it.
   if (auto* screen = dynamic_cast<ScreenForm*>(areaForm_)) screen->OnStore();
@@ -46,7 +49,7 @@ bool DestinationSC::OnNumericAction(int number) {
       RouteRequestManager* active = nullptr;
       if (GuidanceInfo* guidance = guidance_) {
         if (guidance->lock) guidance->lock->Lock();
-        active = guidance->activeRequest;
+        active = screen_readings::GetActiveRouteRequest(*guidance);
         if (guidance->lock) guidance->lock->Unlock();
       }
       if (active == nullptr) break;
@@ -505,7 +508,7 @@ void DestinationSC::RetryRequest() {
   GuidanceInfo* guidance = guidance_;
   if (request == nullptr && guidance != nullptr) {
     if (guidance->lock) guidance->lock->Lock();
-    request = guidance->activeRequest;
+    request = screen_readings::GetActiveRouteRequest(*guidance);
     if (guidance->lock) guidance->lock->Unlock();
   }
   if (request == nullptr) return;

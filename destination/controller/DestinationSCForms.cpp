@@ -23,6 +23,7 @@
 #include "destination/voiceinput/VoiceScreens.h"
 #include "engine/Lockable.h"
 #include "guidance/GuidanceInfo.h"
+#include "guidance/ScreenReadings.h"
 #include "routing/request/RouteRequestManager.h"
 
 namespace {
@@ -600,8 +601,9 @@ SkinForm* DestinationSC::OpenRouteOptions(int type, const AreaRect& rect) {
 void DestinationSC::ApplyChangedOptions() {
   GuidanceInfo* guidance = guidance_;
   if (!routeOptions_.changed || guidance == nullptr) return;
+  // The request whose route is followed: the one in progress only calculates.
   if (guidance->lock) guidance->lock->Lock();
-  RouteRequestManager* active = guidance->activeRequest;
+  RouteRequestManager* active = screen_readings::GetActiveRouteRequest(*guidance);
   if (guidance->lock) guidance->lock->Unlock();
   if (active == nullptr) return;
   active->SetRouteOptions(routeOptions_);

@@ -19,6 +19,7 @@
 #include "foundation/TimerManager.h"
 #include "guidance/GuidanceChangeSet.h"
 #include "guidance/GuidanceInfo.h"
+#include "guidance/ScreenReadings.h"
 #include "guidance/RouteRequestStatus.h"
 #include "navengine/NavEngineApi.h"
 #include "platform/SystemTime.h"
@@ -206,7 +207,7 @@ bool DestinationSC::RequestTrafficCalculation(int mode) {
     request = selected_;
   } else if (guidance != nullptr) {
     SnapshotLock lock(guidance);
-    request = guidance->lastSuccessfulRequest;
+    request = screen_readings::GetActiveRouteRequest(*guidance);
   }
   if (request == nullptr) return false;
   ce::SYSTEMTIME now{};
@@ -281,7 +282,9 @@ void DestinationSC::Update(GuidanceInfo* source, GuidanceChangeSet* changes) {
   }
   if (source == nullptr || changes == nullptr) return;
   const bool traffic = routeOptions_.useTrafficInfo && routeOptions_.trafficUpdateTime != 0;
-  if (traffic && source->lastSuccessfulRequest != nullptr && realPosition_ && intervalInUse_ != 0) {
+  // The timer updates the route followed: it stops with that route (the last successful request
+  // stays set after it ended).
+  if (traffic && screen_readings::GetActiveRouteRequest(*source) != nullptr && realPosition_ && intervalInUse_ != 0) {
     if (!trafficTimer_.IsRunning()) Post(kTrafficTimer, 0, 0);
   } else if (trafficTimer_.IsRunning()) {
     Post(kTrafficTimer, 1, 0);

@@ -636,7 +636,11 @@ bool DestinationSC::Next() {
     }
   } else if (takesFromList && chosen_ != nullptr) {
     workingRecord_.Clear();
-    chosen_->FillRecord(workingRecord_);
+    // An empty list (no favourite stored yet) hands over no destination: there is none to go on
+    // with, and the cleared record would be searched for as one.
+    if (!chosen_->FillRecord(workingRecord_) && state_ >= 4 && state_ <= 6) return true;
+  } else if (state_ >= 4 && state_ <= 6) {
+    return true;
   }
   RouteRequestManager* q = RequestById(workingRecord_.origin);
   switch (state_) {

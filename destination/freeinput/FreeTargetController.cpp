@@ -16,6 +16,7 @@
 #include "foundation/SettingsStore.h"
 #include "foundation/SkinManager.h"
 #include "mapview/PoiCategoryTree.h"
+#include "platform/Clock.h"
 #include "skin/SkinElement.h"
 #include "skin/SkinForm.h"
 #include "skin/SkinMessage.h"
@@ -334,9 +335,15 @@ void FreeTargetController::SetDriving(int value) {
     // The area is built through this controller again, now as the driving hint.
     unit_->SetMenuAndArea(3, 32);
   } else if (actions_ != nullptr) {
+    returnedFromHint_ = true;
+    returnedAtMs_ = ce::GetTickCount64();
     actions_->OnAction("65", nullptr);
     actions_->OnAction("300", nullptr);
   }
+}
+
+bool FreeTargetController::IsSettling() const {
+  return returnedFromHint_ && ce::GetTickCount64() - returnedAtMs_ < kSettleMs;
 }
 
 bool FreeTargetController::HandleMessage(SkinElement* element, SkinMessage* message) {

@@ -122,6 +122,12 @@ class FreeTargetController : public AreaDelegate,
   void OnDrivingCallback(std::int32_t value);
   void SetDriving(int value);
   bool HandleMessage(SkinElement* element, SkinMessage* message) override;
+  // The hint closes by itself when the car stops, and the input comes back in its place: a finger
+  // reaching for the hint's button lands on what is there now (a recent destination, which starts
+  // a route at once). For this long after, a tap acts on nothing.
+  static constexpr std::uint64_t kSettleMs = 1000;
+  // The input came back from the hint by itself less than kSettleMs ago.
+  bool IsSettling() const;
 
   // ---- Input state ----
   // What the destination workflow reads of the input: the field being entered (0 none, 1 house
@@ -195,6 +201,8 @@ class FreeTargetController : public AreaDelegate,
   std::atomic<bool> hintEnabled_{false};
   bool formOpen_ = false;
   int driving_ = 0;
+  bool returnedFromHint_ = false;
+  std::uint64_t returnedAtMs_ = 0;
   std::uint32_t slot_ = 0;
   std::uint16_t cityClusterId_ = 0;
   std::uint16_t cityAdminNr_ = 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/screen/IScreenManager.h"
+#include "destination/controller/ChosenListSource.h"
 #include "destination/stores/RecentDestinationsDatabase.h"
 #include "foundation/MainThreadInvoker.h"
 #include "foundation/ThreadBinding.h"
@@ -18,6 +19,8 @@
 #include "platform/SystemTime.h"
 #include "platform/Threads.h"
 #include "skin/PriorityStateTable.h"
+#include "skin/SkinElement.h"
+#include "skin/SkinNode.h"
 #include "support/DestinationControllerFixture.h"
 
 namespace {
@@ -245,6 +248,118 @@ TEST_F(DestinationActionsTest, RetryHandlesTheLastStatusAgainInTheErrorState) {
   const auto& calls = controller.GetRecordedCalls();
   EXPECT_NE(std::find(calls.begin(), calls.end(), "posted 32778 " + std::to_string(RouteRequestManager::kFailed) + " 4"),
             calls.end());
+}
+
+// Update the route (26) and retry (74) without a selected request act on the route followed, as the
+// engine keeps it: no request is in progress then, and the last successful one stays set after
+// the destination is reached. Update asks for a traffic-aware calculation (refused here, without
+// an online service); retry handles the last status again in state 21.
+TEST_F(DestinationActionsTest, UpdateAndRetryActOnTheRouteFollowed) {
+  struct Case {
+    const char* what;
+    bool arrived;
+    bool acts;
+  };
+  const Case cases[] = {{"while the route is followed", false, true}, {"after the destination was reached", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FollowRoute(request_);
+    if (c.arrived) EndRoute(true);
+    RouteRequestStatus& status = *guidance_.GetRouteRequestStatus(request_->GetId());
+    status.state = RouteRequestManager::kFailed;
+    status.code = 4;
+    TestController& update = In(2);
+    EXPECT_TRUE(update.OnAction("26", nullptr));
+    EXPECT_EQ(status.state == RouteRequestManager::kRefused, c.acts) << "a traffic-aware calculation was asked for";
+
+    status.state = RouteRequestManager::kFailed;
+    status.code = 4;
+    TestController& retry = In(21);
+    table_.SetSlot(5, 0);
+    EXPECT_TRUE(retry.OnAction("74", nullptr));
+    EXPECT_EQ(table_.GetSlot(5), c.acts ? 1 : 0);
+    RunPosted();
+    const auto& calls = retry.GetRecordedCalls();
+    const std::string handled = "posted 32778 " + std::to_string(RouteRequestManager::kFailed) + " 4";
+    EXPECT_EQ(std::find(calls.begin(), calls.end(), handled) != calls.end(), c.acts);
+  }
+}
+
+// The driving hint closes by itself when the car stops, and the address form comes back in its
+// place: for a second a tap acts on nothing there, or one reaching for the hint's Cancel would act
+// on what appeared under it (a recent destination starts a route at once). The workflow's own
+// steps (no element) still run, and a tap after the second acts.
+TEST_F(DestinationActionsTest, ATapRightAfterTheDrivingHintClosedItselfActsOnNothing) {
+  ce::TestClock clock;
+  host_.texts[FreeTargetController::kDrivingHintText] = "Please stop the vehicle before you type.";
+  TestController& controller = In(3);
+  FreeTargetController& input = controller.GetFreeInput();
+  AreaRect rect{};
+  SkinForm* form = input.CreateForm(11, rect);
+  ASSERT_TRUE(input.IsFormOpen());
+  // Moving: the unit builds the area again, now as the hint; then the car stops.
+  input.SetDriving(1);
+  input.DestroyForm(11, form);
+  input.CreateForm(32, rect);
+  ASSERT_TRUE(input.IsHintFormOpen());
+  input.SetDriving(0);
+  const std::uint64_t closed = clock.Now();
+  RunPosted();
+  ASSERT_EQ(controller.GetState(), 3) << "the address form is back";
+  SkinNode node(nullptr);
+  node.id = 301;
+  SkinElement button(&node);
+  struct Case {
+    std::uint64_t after;  // ms after the hint closed
+    bool acts;
+  };
+  for (const Case& c : {Case{0, false}, Case{FreeTargetController::kSettleMs - 1, false},
+                        Case{FreeTargetController::kSettleMs, true}}) {
+    SCOPED_TRACE(c.after);
+    clock.Advance(closed + c.after - clock.Now());
+    controller.GotoState(3, false, false);
+    EXPECT_TRUE(controller.OnAction("301", &button));
+    EXPECT_EQ(controller.GetState() != 3, c.acts);
+  }
+}
+
+// Next on a list of destinations (recent, stored, contacts) goes on with the entry the list hands
+// over; an empty list hands over none, and Next then stays (it once searched for the cleared
+// record and said no destination was found).
+TEST_F(DestinationActionsTest, NextOnAnEmptyListStays) {
+  class Source : public ChosenListSource {
+   public:
+    explicit Source(bool holds) : holds_(holds) {}
+    bool FillRecord(DestinationRecord& record) override {
+      if (holds_) record.CopyAssign(At(53.5575, 13.2615, "Neubrandenburg"));
+      return holds_;
+    }
+
+   private:
+    bool holds_;
+  };
+  struct Case {
+    const char* what;
+    int state;
+    bool listed;  // a list source was chosen
+    bool holds;   // ... holding an entry
+    bool stays;
+  };
+  const Case cases[] = {
+      {"the stored destinations, empty", 5, true, false, true},
+      {"the recent destinations, empty", 4, true, false, true},
+      {"no list chosen", 5, false, false, true},
+      {"the stored destinations with an entry", 5, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestController& controller = In(c.state);
+    Source source(c.holds);
+    controller.SetChosenListSource(c.listed ? &source : nullptr);
+    EXPECT_TRUE(controller.OnAction("58", nullptr));
+    EXPECT_EQ(controller.GetState() == c.state, c.stays);
+    controller.SetChosenListSource(nullptr);
+  }
 }
 
 // A full tour plan takes no further stop: its own text (16815) on the error screen, not the

@@ -451,11 +451,11 @@ TEST_F(DestinationFormsTest, KeyboardAreasConfigureTheUnitsInput) {
   }
 }
 
-TEST_F(DestinationFormsTest, ClosingChangedRouteOptionsHandsThemToTheActiveRequest) {
+TEST_F(DestinationFormsTest, ClosingChangedRouteOptionsHandsThemToTheFollowedRoute) {
   RouteRequestManager* request = AddRequest(1);
   engine_.guidance = &guidance_;
   auto controller = MakeShown();
-  guidance_.activeRequest = request;
+  FollowRoute(request);
   // Opening the area starts with unchanged options.
   controller->GetRouteOptions().changed = true;
   SkinForm* area = controller->CreateArea(19, kRect);
@@ -475,6 +475,14 @@ TEST_F(DestinationFormsTest, ClosingChangedRouteOptionsHandsThemToTheActiveReque
   controller->GetRouteOptions().useTollRoads = true;
   controller->GetRouteOptions().changed = true;
   controller->DestroyArea(18, area);
+  EXPECT_FALSE(request->GetOptions().useTollRoads);
+
+  // Once the destination is reached no route is followed: nothing to hand them to.
+  EndRoute(true);
+  area = controller->CreateArea(19, kRect);
+  controller->GetRouteOptions().useTollRoads = true;
+  controller->GetRouteOptions().changed = true;
+  controller->DestroyArea(19, area);
   EXPECT_FALSE(request->GetOptions().useTollRoads);
   controller->Deactivate();
 }

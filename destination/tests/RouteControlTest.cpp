@@ -508,12 +508,12 @@ TEST_F(RouteControlTest, TheTrafficTimerRunsWhileAGuidedRouteUsesTrafficAndWaits
   EXPECT_EQ(Status().state, RouteRequestManager::kRefused);
   EXPECT_EQ(Status().serviceRequestType, 1);
   // A guided route: the snapshot's observer starts the timer.
-  guidance_.lastSuccessfulRequest = request_;
+  FollowRoute(request_);
   StatusUpdate();
   RunPosted();
   EXPECT_TRUE(controller.IsTrafficTimerRunning());
-  // No guided route any more: stopped.
-  guidance_.lastSuccessfulRequest = nullptr;
+  // No guided route any more (the route cleared): stopped.
+  EndRoute(false);
   StatusUpdate();
   RunPosted();
   EXPECT_FALSE(controller.IsTrafficTimerRunning());

@@ -18,6 +18,7 @@
 #include "platform/MessageLoop.h"
 #include "routing/follow/RouteSegmentName.h"
 #include "skin/ListBox.h"
+#include "skin/KeyNames.h"
 #include "skin/ListEntry.h"
 #include "skin/SkinIcon.h"
 #include "support/OverviewSkin.h"
@@ -40,7 +41,7 @@ Skins
   {
     coordinates : 0,0,480,272;
     StreetNameList { class : listbox; coordinates : 0,0,480,240; elemminheight : 24; border : 0;
-                     sepcolumn : 80; label1 : 9001; label2 : 9002; textcolor : 0,0,0; bgcolor : 255,255,255;
+                     enablefocus : 1; kup : up; kdown : down; sepcolumn : 80; label1 : 9001; label2 : 9002; textcolor : 0,0,0; bgcolor : 255,255,255;
                      DefaultRouteListEntryTextColor : 10,20,30; }
     NotAvailable { class : skintext; coordinates : 0,240,480,32; }
   }
@@ -387,6 +388,45 @@ TEST_F(RouteOverviewViewTest, LoadingFillsTheListOfAKnownRouteAndUpdatesRefillIt
   EXPECT_EQ(Records().size(), 2u);
   EXPECT_FALSE(view_->GetNotAvailable()->IsVisible());
   EXPECT_TRUE(view_->GetStreetList()->IsVisible());
+}
+
+// A route longer than the page: the driver scrolls the list (the Down key, a page down, a drag) to
+// see the rest of the route, and the page stays where it was taken while the list is refilled with
+// every fix.
+TEST_F(RouteOverviewViewTest, TheListScrollsToTheEndOfTheRouteAndStaysThereThroughRefreshes) {
+  std::vector<Street> streets;
+  const int count = 20;
+  for (int i = 0; i < count; ++i) streets.push_back({"Strasse", 100 * (count - i)});
+  Route(streets, 100 * count);
+  Open();
+  ListBox* list = view_->GetStreetList();
+  ASSERT_EQ(Records().size(), static_cast<std::size_t>(count));
+  ASSERT_LT(list->GetLastVisible(), count - 1) << "the route is longer than the page";
+
+  const int down = KeyNameToCode("down");
+  auto refresh = [&](int remaining) {
+    Route(streets, remaining);
+    Notify(&GuidanceChangeSet::remainingDistanceChanged);
+  };
+  for (int press = 0; press < count && list->GetLastVisible() < count - 1; ++press) {
+    // The keys go to the screen, as the device's keys do.
+    view_->OnKey(down, true, 0);
+    view_->OnKey(down, false, 0);
+    ce::RunUntilIdle();
+    refresh(100 * count - press);
+  }
+  EXPECT_EQ(list->GetLastVisible(), count - 1) << "Down reaches the route's last street";
+  refresh(100 * count - 50);
+  EXPECT_EQ(list->GetLastVisible(), count - 1) << "a refresh keeps the page";
+
+  // Scrolled back to the top, a page down shows the rows after the page.
+  list->SetFirstVisible(0);
+  refresh(100 * count - 60);
+  const int lastOfFirstPage = list->GetLastVisible();
+  list->PageDown();
+  refresh(100 * count - 70);
+  EXPECT_GT(list->GetFirstVisible(), 0);
+  EXPECT_GT(list->GetLastVisible(), lastOfFirstPage);
 }
 
 TEST_F(RouteOverviewViewTest, OnlyRemainingDistanceAndStreetChangesPostARefresh) {

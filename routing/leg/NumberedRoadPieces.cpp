@@ -21,6 +21,22 @@ std::string NumberKey(const std::string& text) {
   return key;
 }
 
+// Whether a key reads as a road number: one to three letters, then a digit, then digits and
+// letters ("L35", "B96", "E251", "A20A"). A name such as "RING" that the road around the piece
+// also carries is no number: the piece keeps it.
+bool IsRoadNumber(const std::string& key) {
+  std::size_t letters = 0;
+  while (letters < key.size() && std::isalpha(static_cast<unsigned char>(key[letters])) != 0) ++letters;
+  if (letters == 0 || letters > 3 || letters == key.size() ||
+      std::isdigit(static_cast<unsigned char>(key[letters])) == 0) {
+    return false;
+  }
+  for (std::size_t i = letters; i < key.size(); ++i) {
+    if (std::isalnum(static_cast<unsigned char>(key[i])) == 0) return false;
+  }
+  return true;
+}
+
 const RouteSegment* Named(const Route& route, int i) {
   const RouteSegment* s = route.GetSegmentAt(i);
   return s != nullptr && s->flags.IsFlag8000() ? s : nullptr;
@@ -60,7 +76,7 @@ bool JoinRunAt(Route& route, int index) {
   const std::string road = SignOf(*before);
   if (road.empty() || road != SignOf(*after)) return false;
   const std::string key = NumberKey(sign);
-  if (!CarriesNumber(*before, key) || !CarriesNumber(*after, key)) return false;
+  if (!IsRoadNumber(key) || !CarriesNumber(*before, key) || !CarriesNumber(*after, key)) return false;
   for (int i = first; i <= last; ++i) {
     SegmentNameData& names = route.GetSegmentAt(i)->nameData;
     names.signs = before->nameData.GetSigns();

@@ -70,6 +70,9 @@ TEST(NumberedRoadPiecesTest, APieceNamedByTheNumberOfTheRoadAroundItIsThatRoad) 
       {"a piece with a name of its own", {demminer, {"L35\\BRUECKE", {"L35"}}, demminer},
        {"DEMMINER STRASSE", "L35\\BRUECKE", "DEMMINER STRASSE"}},
       {"the piece at the route's start", {numberOnly, demminer}, {"L35", "DEMMINER STRASSE"}},
+      // A name the road around also carries is no road number: the piece keeps its own name.
+      {"an alternative name of the road around", {{"JURI-GAGARIN-RING", {"RING"}}, {"RING", {}}, {"JURI-GAGARIN-RING", {"RING"}}},
+       {"JURI-GAGARIN-RING", "RING", "JURI-GAGARIN-RING"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -316,8 +316,9 @@ TEST(RouteArrivalTest, ThreeSegmentsThroughAJunction) {
 
 // A route that ends with short links (across a crossing to a destination on one of its nodes): a
 // car standing at the destination may stay matched on the segment before them. It has arrived
-// there when the links after it are together shorter than the arrival distance and it is within
-// that distance of the target; a last stretch of 40 m or more must still be driven onto.
+// there when the links after it are together shorter than the arrival distance, hold no turn, and
+// it is within that distance of the target; a last stretch of 40 m or more, or a short street
+// turned into at the end, must still be driven onto.
 TEST(RouteArrivalTest, ShortLinksAtTheEndNeedNotBeReached) {
   struct Case {
     const char* what;
@@ -327,6 +328,8 @@ TEST(RouteArrivalTest, ShortLinksAtTheEndNeedNotBeReached) {
     int x;
     bool armed;
     bool reached;
+    std::vector<int> turns = {};  // segments whose manoeuvre (a turn at their end) guidance wrote
+    bool analysed = true;         // guidance has written the manoeuvres of every segment
   } cases[] = {
       {"a 7 m last link, target on its first node, 39 m", {107}, 100, 0, 61, true, true},
       {"a 7 m last link, target on its first node, 3 m short", {107}, 100, 0, 97, true, true},
@@ -337,18 +340,26 @@ TEST(RouteArrivalTest, ShortLinksAtTheEndNeedNotBeReached) {
       {"two links of 20 m and 19 m, on the first of them", {120, 139}, 120, 1, 110, true, true},
       {"a 40 m last link", {140}, 100, 0, 97, true, false},
       {"links of 20 m and 20 m", {120, 140}, 120, 0, 97, true, false},
+      {"a turn into a 30 m street, 15 m before the turn", {130}, 115, 0, 85, true, false, {0}},
+      {"a turn into a 16 m street, 2 m before the turn", {116}, 108, 0, 98, true, false, {0}},
+      {"two short turns, before the first", {115, 135}, 125, 0, 95, true, false, {0, 1}},
+      {"two short turns, between them", {115, 135}, 125, 1, 110, true, false, {0, 1}},
+      {"a turn, then two short links straight on, past the turn", {120, 139}, 120, 1, 110, true, true, {0}},
+      {"short links whose manoeuvres are not written yet", {107}, 100, 0, 97, true, false, {}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Route r(1, nullptr, nullptr);
-    r.AddSegment(MakeSegment({1, {Pt(0, 0), Pt(100, 0)}}));
+    const std::uint32_t analysed = c.analysed ? RouteSegmentFlags::kManoeuvreAnalysed : 0;
+    r.AddSegment(MakeSegment({1, {Pt(0, 0), Pt(100, 0)}, 0, 0, 0, 1, analysed}));
     int start = 100;
     for (std::size_t k = 0; k < c.ends.size(); ++k) {
-      const std::uint32_t flags = k + 1 == c.ends.size() ? RouteSegmentFlags::kDestination : 0;
+      const std::uint32_t flags = k + 1 == c.ends.size() ? RouteSegmentFlags::kDestination : analysed;
       const auto link = static_cast<std::uint32_t>(2 + k);
       r.AddSegment(MakeSegment({link, {Pt(start, 0), Pt(c.ends[k], 0)}, 0, 0, 0, 1, flags}));
       start = c.ends[k];
     }
+    for (int k : c.turns) r.GetSegmentAt(k)->manoeuvre.isSet = 1;
     r.SetTargetPoint(Pt(c.target, 0));
     r.destinationTest = c.armed ? 1 : 0;
     r.position.currentSegment = c.segment;

@@ -2,7 +2,8 @@
 // really was at each fix, how far along the route it had come, the road it was on): every
 // manoeuvre of the route is passed and then left behind, announced (or said together with the one
 // before it), the road shown is the road driven, the distance to the next manoeuvre does not grow
-// while the car drives towards it, and the destination is reached. Off the route (a wrong turn, a
+// while the car drives towards it, and the destination is reached, not before the route's last
+// manoeuvre. Off the route (a wrong turn, a
 // recalculation) no road after a manoeuvre is shown, and the road shown is one the car drives or
 // drove on a little before.
 //
@@ -37,10 +38,13 @@ struct DriveCheckFigures {
   int distanceGrowths = 0;    // fixes at which the distance to the same manoeuvre grew
   int roadAnnouncements = 0;  // announcements of a manoeuvre that leads onto a named road
   int roadlessAnnouncements = 0;  // ... that name no road
+  int roadChanges = 0;        // manoeuvres whose announcements named different roads (or none, then one)
   int turnRoadChecks = 0;     // fixes showing a turn ahead, at which the next road was compared with the road driven
   int turnOntoSameRoad = 0;   // ... that named the road the car is on where the turn leaves it or it goes straight on
   int offRouteChecks = 0;     // fixes off the route at which the roads shown were compared with the roads driven
   int offRouteWrongRoads = 0; // ... that named a road the car did not drive near there, or a road after a manoeuvre
+  int arrivalsBeforeTurn = 0; // arrivals declared while the route's last manoeuvre still lay ahead of the car
+  double worstArrivalBeforeTurn = 0.0;  // the most metres the car still had to its last manoeuvre then
 
   void Add(const DriveCheckFigures& other);
 };
@@ -85,6 +89,9 @@ class DriveCheck {
   // it is driving straight on.
   static constexpr double kStraightDegrees = 25.0;
   static constexpr double kTurnSpanMetres = 15.0;
+  // The destination is reached once the car has passed the route's last manoeuvre: the car may
+  // be so many metres (plus twice the noise) short of it, inside its junction, when it is told.
+  static constexpr double kArrivalAtTurnMetres = 5.0;
 
   // route: the first route of the drive as planned (its geometry and names); notices: those posted
   // for the voice output (null: the announcements are not checked); noiseMetres: the drive's

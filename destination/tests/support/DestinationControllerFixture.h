@@ -211,6 +211,22 @@ class DestinationControllerTest : public ::testing::Test {
     return requests_.back().get();
   }
 
+  // The snapshot as the engine keeps it while the request's route is followed: the request in
+  // progress is forgotten once its route is handed to guidance, which follows the last successful
+  // one.
+  void FollowRoute(RouteRequestManager* request) {
+    guidance_.activeRequest = nullptr;
+    guidance_.lastSuccessfulRequest = request;
+    guidance_.hasRoute = 1;
+    guidance_.destinationReached = 0;
+  }
+  // ... and once the route has ended, its destination reached or the route cleared: the last
+  // successful request stays set.
+  void EndRoute(bool reached) {
+    guidance_.hasRoute = 0;
+    guidance_.destinationReached = reached ? 1 : 0;
+  }
+
   // A controller made as the screen component makes it, with the test's settings folder.
   std::unique_ptr<TestController> Make() {
     auto controller = std::make_unique<TestController>();

@@ -6,7 +6,7 @@
 // every manoeuvre passed is left behind and was announced (or said with the one before), with its
 // road when it leads onto a named one, a turn ahead never names the road the car is on where it
 // leaves it, the road shown is the road driven, the distance to the next manoeuvre does not grow,
-// the destination is reached.
+// the destination is reached, not before the route's last manoeuvre.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -392,6 +392,102 @@ TEST_F(RandomDrivesTest, ADestinationAcrossAShortLastLinkIsReached) {
     total.Add(figures);
   }
   std::cout << report.str() << "short last links: " << total << "\n";
+  for (const std::string& f : otherFaults) std::cout << "  " << f << "\n";
+}
+
+// Whether the route turns left, right or sharply (45 degrees or more) where one of its segments
+// begins within the last `metres` of it.
+bool EndsWithATurn(const DriveRoute& route, double metres) {
+  for (std::size_t k = route.segments.size(); k-- > 1;) {
+    const DriveRouteSegment& into = route.segments[k];
+    const DriveRouteSegment& from = route.segments[k - 1];
+    if (route.Metres() - into.startMetres > metres) break;
+    if (into.points.size() < 2 || from.points.size() < 2) continue;
+    const double in = CourseDegrees(from.points[from.points.size() - 2], from.points.back());
+    const double out = CourseDegrees(into.points[0], into.points[1]);
+    if (std::fabs(std::fmod(out - in + 540.0, 360.0) - 180.0) >= 45.0) return true;
+  }
+  return false;
+}
+
+// Drives whose route ends with a left, right or sharp turn into a short street: the destination
+// halfway along a named street of 16 to 36 m, the start a random address 500 m to 2.5 km away;
+// only the routes that turn within the last 40 m are taken. Drawn with a seed of their own.
+std::vector<RandomDrive> ShortStreetDrives(DrivePlanner& planner, const std::vector<DetourRoad>& roads,
+                                           std::size_t count) {
+  std::mt19937 random(kSeed + 13);
+  std::vector<GeoCoord> ends;
+  for (const DetourRoad& r : roads) {
+    if (!r.motor || !r.twoWay || r.name.empty() || r.points.size() < 2) continue;
+    double length = 0.0;
+    for (std::size_t i = 1; i < r.points.size(); ++i) length += GroundMetres(r.points[i - 1], r.points[i]);
+    if (length < 16.0 || length > 36.0) continue;
+    // Halfway along the street.
+    double walked = 0.0;
+    for (std::size_t i = 1; i < r.points.size(); ++i) {
+      const double piece = GroundMetres(r.points[i - 1], r.points[i]);
+      if (walked + piece >= length / 2.0 && piece > 0.0) {
+        const double f = (length / 2.0 - walked) / piece;
+        ends.emplace_back(r.points[i - 1].latitude + f * (r.points[i].latitude - r.points[i - 1].latitude),
+                          r.points[i - 1].longitude + f * (r.points[i].longitude - r.points[i - 1].longitude));
+        break;
+      }
+      walked += piece;
+    }
+  }
+  static const double kNoise[] = {2.0, 5.0, 8.0};
+  std::vector<RandomDrive> drives;
+  for (int tries = 0; drives.size() < count && tries < 400 && !ends.empty(); ++tries) {
+    const GeoCoord to = ends[random() % ends.size()];
+    const std::vector<GeoCoord> starts = StreetAddresses(roads, random, 1);
+    if (starts.empty()) break;
+    const double apart = GroundMetres(starts[0], to);
+    if (apart < 500.0 || apart > 2500.0) continue;
+    std::vector<DrivePathPoint> path;
+    std::vector<DriveRoute> routes;
+    if (!planner.Plan(starts[0], to, DrivePlanOptions(), path, &routes) || routes.empty() ||
+        !EndsWithATurn(routes[0], 40.0)) {
+      continue;
+    }
+    RandomDrive d;
+    d.from = starts[0];
+    d.to = to;
+    const std::size_t n = drives.size();
+    d.noiseMetres = kNoise[n % 3];
+    d.periodMs = n % 4 == 3 ? 2000 : 1000;
+    d.maxKmh = n % 2 == 1 ? kSlowDriveKmh : 0.0;
+    drives.push_back(d);
+  }
+  return drives;
+}
+
+// Routes that end with a turn into a short street: the destination was once declared reached 10 to
+// 40 m before the turn (the rest of the route was shorter than the arrival distance), with two short
+// turns left before the first of them. Each drive must arrive, and only once the car has passed the
+// route's last manoeuvre (DriveCheck); its other faults are the other tests' concern.
+TEST_F(RandomDrivesTest, ARouteEndingWithATurnIntoAShortStreetArrivesAfterTheTurn) {
+  ASSERT_FALSE(map_->path.empty()) << map_->error;
+  ASSERT_FALSE(roads_->empty());
+  DrivePlanner planner;
+  ASSERT_TRUE(planner.OpenMap(map_->path)) << planner.Error();
+  planner.SetRoads(*roads_);
+  constexpr std::size_t kShortStreetDrives = 24;
+  const std::vector<RandomDrive> drives = ShortStreetDrives(planner, *roads_, kShortStreetDrives);
+  ASSERT_EQ(drives.size(), kShortStreetDrives);
+  DriveCheckFigures total;
+  std::ostringstream report;
+  std::vector<std::string> otherFaults;
+  std::uint32_t index = 0;
+  for (const RandomDrive& d : drives) {
+    ++index;
+    DriveCheckFigures figures;
+    const std::string name = DriveName("short street " + std::to_string(index), d);
+    DriveAndCheck(planner, map_->path, d, kSeed + 400u + index, name, figures, report, nullptr, &otherFaults);
+    EXPECT_EQ(figures.arrived, figures.routes) << name << " never arrived";
+    EXPECT_EQ(figures.arrivalsBeforeTurn, 0) << name << " arrived before its last turn";
+    total.Add(figures);
+  }
+  std::cout << report.str() << "turns into short streets: " << total << "\n";
   for (const std::string& f : otherFaults) std::cout << "  " << f << "\n";
 }
 
