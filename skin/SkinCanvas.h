@@ -75,6 +75,10 @@ class SkinCanvas {
   int GetFontAscent();
   // The width of the text in that font; 0 for a null text.
   int MeasureText(const char* text, int fontId);
+  // The columns, from where drawing starts the text, between which its letters lie: left the
+  // first, right one past the last (GraphicsLib_Font::MeasureInk); a font that cannot tell gives
+  // 0 and the measured width.
+  void MeasureInk(const char* text, int fontId, int& left, int& right);
   bool GetTextExtent(const char* text, int& width, int& height, int angle);
 
   // ---- Shapes; rectangles inclusive.

@@ -349,7 +349,7 @@ void KeyboardBase::FitMatchFonts(int firstButton, const bool* shown) {
     if (button->SetFont(oneLine)) {
       const TextLayout* layout = button->GetTextLayout();
       const int room = button->GetTextDrawArea().Width();
-      whole = layout && layout->GetLines().size() == 1 && layout->GetLines()[0].width <= room &&
+      whole = layout && !layout->IsShortened() && layout->GetLines().size() == 1 && layout->GetLines()[0].width <= room &&
               layout->GetTotalHeight() <= button->GetTextDrawArea().Height();
     }
     if (!whole && !button->SetFont(own)) button->SetFont(0);
