@@ -52,16 +52,41 @@ void Place(SkinElement& element, const TextLayout& layout, const SkinRect& area,
 
 bool Blank(const char* text) { return text == nullptr || std::strspn(text, " ") == std::strlen(text); }
 
-void CollectPlacements(SkinElement& element, std::vector<TextPlacement>& out) {
+// What painting draws, in its order (an element, then its children): the texts, and the elements
+// that fill their rectangle and so cover what was drawn there before.
+struct Painted {
+  std::vector<TextPlacement> texts;
+  std::vector<std::size_t> textOrder;
+  std::vector<std::pair<SkinElement*, SkinRect>> covers;
+  std::vector<std::size_t> coverOrder;
+  std::size_t order = 0;
+};
+
+void CollectPlacements(SkinElement& element, Painted& out) {
   if (!element.IsVisible()) return;
+  const std::size_t order = out.order++;
+  if (element.GetBgMode() == SkinElement::kBgOpaque && !element.IsContainer()) {
+    out.covers.emplace_back(&element, element.RectToScreen(element.SkinElement::GetLocalRect()));
+    out.coverOrder.push_back(order);
+  }
   TextPlacement placement;
-  if (PlaceElementText(element, placement)) out.push_back(placement);
-  for (TextPlacement& drawn : PlaceDrawnTexts(element)) out.push_back(std::move(drawn));
+  if (PlaceElementText(element, placement)) {
+    out.texts.push_back(placement);
+    out.textOrder.push_back(order);
+  }
+  for (TextPlacement& drawn : PlaceDrawnTexts(element)) {
+    out.texts.push_back(std::move(drawn));
+    out.textOrder.push_back(order);
+  }
   if (element.IsContainer()) {
     for (SkinElement* child : static_cast<SkinContainer&>(element).GetChildren()) {
       if (child != nullptr) CollectPlacements(*child, out);
     }
   }
+}
+
+bool Contains(const SkinRect& outer, const SkinRect& inner) {
+  return inner.x1 >= outer.x1 && inner.x2 <= outer.x2 && inner.y1 >= outer.y1 && inner.y2 <= outer.y2;
 }
 
 std::string Described(const TextPlacement& placement) {
@@ -106,9 +131,28 @@ std::vector<TextPlacement> PlaceDrawnTexts(SkinElement& element) {
 }
 
 std::vector<std::string> TextFitProblems(SkinElement& top) {
+  Painted painted;
+  CollectPlacements(top, painted);
+  // A text that an element painted after it covers whole is not seen; one it covers in part is.
   std::vector<TextPlacement> placements;
-  CollectPlacements(top, placements);
   std::vector<std::string> problems;
+  for (std::size_t i = 0; i < painted.texts.size(); ++i) {
+    const TextPlacement& text = painted.texts[i];
+    bool hidden = false;
+    std::string coveredBy;
+    for (std::size_t c = 0; c < painted.covers.size() && !hidden; ++c) {
+      const auto& [cover, rect] = painted.covers[c];
+      if (painted.coverOrder[c] <= painted.textOrder[i] || cover == text.element || !rect.Overlaps(text.ink)) continue;
+      if (Contains(rect, text.ink)) {
+        hidden = true;
+      } else if (coveredBy.empty()) {
+        coveredBy = cover->GetName() != nullptr ? cover->GetName() : "?";
+      }
+    }
+    if (hidden) continue;
+    if (!coveredBy.empty()) problems.push_back("covered " + Described(text) + " by " + coveredBy);
+    placements.push_back(text);
+  }
   for (std::size_t i = 0; i < placements.size(); ++i) {
     if (!placements[i].fits || placements[i].inWord) {
       problems.push_back("cut " + Described(placements[i]));

@@ -33,5 +33,7 @@ std::vector<TextPlacement> PlaceDrawnTexts(SkinElement& element);
 // cut or shortened inside its first word ("cut NAME \"text\""), per text shortened at a word's end
 // with the mark ("short NAME \"text\""), and per pair of texts of one form whose lines cover the
 // same pixels ("overlap NAME \"text\" NAME \"text\""); a form shown over another covers that one's
-// texts. Empty when every text shows whole.
+// texts. An element that fills its rectangle (opaque background) hides the texts drawn before it
+// that it covers whole, and one it covers in part is named ("covered NAME \"text\" by NAME").
+// Empty when every text shows whole.
 std::vector<std::string> TextFitProblems(SkinElement& top);
