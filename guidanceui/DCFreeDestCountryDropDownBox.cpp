@@ -93,7 +93,8 @@ std::vector<SkinElement::DrawnText> DCFreeDestCountryDropDownBox::GetDrawnTexts(
   SkinRect text = textRect_;
   text.x1 += kTextMargin;
   text.x2 = std::min(text.x2 - kTextMargin, arrow_[1].x - kTextMargin);
-  return {{GetShownText(), text, textFlags_, GetWordBreakChars(), 1, GetFontId() >= 0 ? GetFontId() : 0}};
+  return {{GetShownText(), text, textFlags_ | SkinCanvas::kShortenToFit, GetWordBreakChars(), 1,
+           GetFontId() >= 0 ? GetFontId() : 0}};
 }
 
 void DCFreeDestCountryDropDownBox::Repaint() {

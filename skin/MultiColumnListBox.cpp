@@ -223,7 +223,8 @@ std::vector<SkinElement::DrawnText> MultiColumnListBox::RowTexts(const std::stri
   const std::vector<std::string> parts = RowParts(text);
   for (std::size_t i = 0; i < rects.size() && i < parts.size(); ++i) {
     const int flags = columns ? (columnAligns_[i] | (alignFlags_ & kWordBreak)) : alignFlags_;
-    texts.push_back({parts[i], rects[i], flags, wordBreakChars_, linesPerRow_, fontId_ >= 0 ? fontId_ : 0});
+    texts.push_back({parts[i], rects[i], flags | SkinCanvas::kShortenToFit, wordBreakChars_, linesPerRow_,
+                     fontId_ >= 0 ? fontId_ : 0});
   }
   return texts;
 }

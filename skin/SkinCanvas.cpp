@@ -397,8 +397,8 @@ bool SkinCanvas::DrawTextInRect(const char* text, const SkinRect& rect, int flag
   layout.Build(text, font_ ? font_->GetId() : 0, pen_.colour, rect.x2 - rect.x1 + 1, breakChars,
                (flags & kWordBreak) ? maxLines : 1);
   if (flags & kMeasureOnly) return true;
-  layout.Shorten(TextLayout::kShortMark, flags);
-  return DrawTextLayout(&layout, rect, flags, 0, angle);
+  if (flags & kShortenToFit) layout.Shorten(TextLayout::kShortMark, flags);
+  return DrawTextLayout(&layout, rect, flags & ~kShortenToFit, 0, angle);
 }
 
 bool SkinCanvas::DrawTextLayout(TextLayout* layout, const SkinRect& rect, int flags, int firstLine, int angle) {

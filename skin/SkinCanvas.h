@@ -30,6 +30,9 @@ class SkinCanvas {
   // Text flags beyond the alignment bits.
   static constexpr int kWordBreak = 0x80;
   static constexpr int kMeasureOnly = 0x100;
+  // DrawTextInRect: a line too wide for the rectangle ends with the mark (TextLayout::Shorten),
+  // for a list's rows and a drop-down's choice, whose neighbours would cover what runs past it.
+  static constexpr int kShortenToFit = 0x200;
 
   explicit SkinCanvas(SkinElement* owner = nullptr);
   SkinCanvas(const SkinCanvas&) = delete;

@@ -91,7 +91,7 @@ void TextDropDownBox::ShowSelection(bool useEmptyText, const char* text) {
 }
 
 std::vector<SkinElement::DrawnText> TextDropDownBox::GetDrawnTexts() {
-  return {{shownText_, textRect_, textFlags_, wordBreakChars_, lines_, fontId_ >= 0 ? fontId_ : 0}};
+  return {{shownText_, textRect_, textFlags_ | SkinCanvas::kShortenToFit, wordBreakChars_, lines_, fontId_ >= 0 ? fontId_ : 0}};
 }
 
 void TextDropDownBox::PaintContent(SkinCanvas* canvas) {

@@ -121,7 +121,7 @@ std::vector<TextPlacement> PlaceDrawnTexts(SkinElement& element) {
     TextLayout layout(canvas);
     layout.Build(drawn.text.c_str(), drawn.fontId, Colour(), drawn.rect.x2 - drawn.rect.x1 + 1, drawn.breakChars,
                  (drawn.flags & SkinElement::kWordBreak) ? drawn.maxLines : 1);
-    layout.Shorten(TextLayout::kShortMark, drawn.flags);
+    if (drawn.flags & SkinCanvas::kShortenToFit) layout.Shorten(TextLayout::kShortMark, drawn.flags);
     TextPlacement placement;
     placement.text = drawn.text;
     Place(element, layout, drawn.rect, drawn.flags, placement);
