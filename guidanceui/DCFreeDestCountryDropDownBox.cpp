@@ -1,5 +1,6 @@
 #include "guidanceui/DCFreeDestCountryDropDownBox.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "skin/BitmapReference.h"
@@ -87,6 +88,15 @@ int DCFreeDestCountryDropDownBox::Create() {
   return result;
 }
 
+std::vector<SkinElement::DrawnText> DCFreeDestCountryDropDownBox::GetDrawnTexts() {
+  // The text ends before the triangle, which would cover its last letters.
+  SkinRect text = textRect_;
+  text.x1 += kTextMargin;
+  text.x2 = std::min(text.x2 - kTextMargin, arrow_[1].x - kTextMargin);
+  return {{GetShownText(), text, textFlags_ | SkinCanvas::kShortenToFit, GetWordBreakChars(), 1,
+           GetFontId() >= 0 ? GetFontId() : 0}};
+}
+
 void DCFreeDestCountryDropDownBox::Repaint() {
   Invalidate();
   Update();
@@ -145,10 +155,9 @@ void DCFreeDestCountryDropDownBox::PaintContent(SkinCanvas* canvas) {
   canvas->SetBrush(&field);
   canvas->DrawRect(textRect_);
   canvas->SelectFont(GetFontId() >= 0 ? GetFontId() : 0);
-  SkinRect text = textRect_;
-  text.x1 += kTextMargin;
-  text.x2 -= kTextMargin;
-  canvas->DrawTextInRect(GetShownText().c_str(), text, textFlags_, GetWordBreakChars(), 1, 0);
+  for (const DrawnText& text : GetDrawnTexts()) {
+    canvas->DrawTextInRect(text.text.c_str(), text.rect, text.flags, text.breakChars, text.maxLines, 0);
+  }
   const SkinBrush arrow(textColour_, SkinBrush::kSolid);
   canvas->SetBrush(&arrow);
   canvas->DrawPolygon(arrow_, 3);

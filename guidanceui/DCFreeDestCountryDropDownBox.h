@@ -22,6 +22,8 @@ class DCFreeDestCountryDropDownBox : public TextDropDownBox {
 
   int Create() override;
   void PaintContent(SkinCanvas* canvas) override;
+  // The chosen entry, in the text field left of the triangle.
+  std::vector<DrawnText> GetDrawnTexts() override;
   void OnPointerDown(int x, int y) override;
   void OnPointerUp(int x, int y) override;
   void OnPointerEnter() override;

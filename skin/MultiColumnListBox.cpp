@@ -210,14 +210,36 @@ void MultiColumnListBox::DrawRow(SkinCanvas* canvas, const std::string& text, in
   }
   canvas->SetBkMode(mode);
   canvas->SelectFont(fontId_ >= 0 ? fontId_ : 0);
+  for (const DrawnText& part : RowTexts(text, top, bottom)) {
+    canvas->DrawTextInRect(part.text.c_str(), part.rect, part.flags, part.breakChars, part.maxLines, 0);
+  }
+  canvas->SetBkMode(0);
+}
+
+std::vector<SkinElement::DrawnText> MultiColumnListBox::RowTexts(const std::string& text, int top, int bottom) {
+  std::vector<DrawnText> texts;
   const std::vector<SkinRect> rects = ColumnRects(text, top, bottom);
   const bool columns = columnSeparator_ && !columnWidths_.empty();
   const std::vector<std::string> parts = RowParts(text);
   for (std::size_t i = 0; i < rects.size() && i < parts.size(); ++i) {
     const int flags = columns ? (columnAligns_[i] | (alignFlags_ & kWordBreak)) : alignFlags_;
-    canvas->DrawTextInRect(parts[i].c_str(), rects[i], flags, wordBreakChars_, linesPerRow_, 0);
+    texts.push_back({parts[i], rects[i], flags | SkinCanvas::kShortenToFit, wordBreakChars_, linesPerRow_,
+                     fontId_ >= 0 ? fontId_ : 0});
   }
-  canvas->SetBkMode(0);
+  return texts;
+}
+
+std::vector<SkinElement::DrawnText> MultiColumnListBox::GetDrawnTexts() {
+  std::vector<DrawnText> texts;
+  if (rowsPerPage_ <= 0) return texts;
+  const int base = GetStoreBase();
+  const int end = std::min(base + rowsPerPage_, static_cast<int>(store_.size()));
+  for (int index = std::max(base, 0); index < end; ++index) {
+    int top = 0, bottom = 0;
+    RowBand(index - base, top, bottom);
+    for (DrawnText& part : RowTexts(store_[index], top, bottom)) texts.push_back(std::move(part));
+  }
+  return texts;
 }
 
 void MultiColumnListBox::PaintContent(SkinCanvas* canvas) {

@@ -51,8 +51,12 @@ class MultiColumnListBox : public HardKeyListBox {
   std::vector<SkinRect> ColumnRects(const std::string& text, int top, int bottom);
   // The band of page row i.
   void RowBand(int pageRow, int& top, int& bottom) const;
+  // The parts of the rows on the page, as painting draws them.
+  std::vector<DrawnText> GetDrawnTexts() override;
 
  protected:
+  // The row's parts as drawing hands them to the canvas.
+  std::vector<DrawnText> RowTexts(const std::string& text, int top, int bottom);
   void DrawRow(SkinCanvas* canvas, const std::string& text, int top, int bottom, const Colour& textColour,
                const Colour* background, int mode);
 

@@ -5,6 +5,7 @@
 
 #include "foundation/Colour.h"
 #include "foundation/SkinManager.h"
+#include "graphics/font/GraphicsLib_Font.h"
 #include "graphics/render/CombinedRenderers.h"
 #include "graphics/render/GdiRenderer.h"
 #include "graphics/surface/DibSurface.h"
@@ -257,6 +258,16 @@ int SkinCanvas::MeasureText(const char* text, int fontId) {
   return width;
 }
 
+void SkinCanvas::MeasureInk(const char* text, int fontId, int& left, int& right) {
+  left = right = 0;
+  if (!text) return;
+  SelectFont(fontId);
+  GraphicsLib_Font* font = font_ ? font_->GetFont() : nullptr;
+  if (font && font->MeasureInk(text, &left, &right)) return;
+  left = 0;
+  right = MeasureText(text, fontId);
+}
+
 bool SkinCanvas::GetTextExtent(const char* text, int& width, int& height, int angle) {
   width = height = 0;
   if (!text || !font_) return false;
@@ -386,7 +397,8 @@ bool SkinCanvas::DrawTextInRect(const char* text, const SkinRect& rect, int flag
   layout.Build(text, font_ ? font_->GetId() : 0, pen_.colour, rect.x2 - rect.x1 + 1, breakChars,
                (flags & kWordBreak) ? maxLines : 1);
   if (flags & kMeasureOnly) return true;
-  return DrawTextLayout(&layout, rect, flags, 0, angle);
+  if (flags & kShortenToFit) layout.Shorten(TextLayout::kShortMark, flags);
+  return DrawTextLayout(&layout, rect, flags & ~kShortenToFit, 0, angle);
 }
 
 bool SkinCanvas::DrawTextLayout(TextLayout* layout, const SkinRect& rect, int flags, int firstLine, int angle) {

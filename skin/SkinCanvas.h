@@ -30,6 +30,9 @@ class SkinCanvas {
   // Text flags beyond the alignment bits.
   static constexpr int kWordBreak = 0x80;
   static constexpr int kMeasureOnly = 0x100;
+  // DrawTextInRect: a line too wide for the rectangle ends with the mark (TextLayout::Shorten),
+  // for a list's rows and a drop-down's choice, whose neighbours would cover what runs past it.
+  static constexpr int kShortenToFit = 0x200;
 
   explicit SkinCanvas(SkinElement* owner = nullptr);
   SkinCanvas(const SkinCanvas&) = delete;
@@ -75,6 +78,10 @@ class SkinCanvas {
   int GetFontAscent();
   // The width of the text in that font; 0 for a null text.
   int MeasureText(const char* text, int fontId);
+  // The columns, from where drawing starts the text, between which its letters lie: left the
+  // first, right one past the last (GraphicsLib_Font::MeasureInk); a font that cannot tell gives
+  // 0 and the measured width.
+  void MeasureInk(const char* text, int fontId, int& left, int& right);
   bool GetTextExtent(const char* text, int& width, int& height, int angle);
 
   // ---- Shapes; rectangles inclusive.

@@ -195,6 +195,18 @@ class SkinElement {
   void InvalidateRect(const SkinRect& rect, bool erase);
   void Update();
   TextLayout* GetTextLayout();
+  // A text the element draws in its own way, besides its own text (a list's rows, a drop-down's
+  // choice): what drawing hands the canvas (SkinCanvas::DrawTextInRect), the rectangle in element
+  // coordinates. The text-fit check lays each out as drawing does.
+  struct DrawnText {
+    std::string text;
+    SkinRect rect;
+    int flags = 0;
+    const char* breakChars = nullptr;
+    int maxLines = 1;
+    int fontId = 0;
+  };
+  virtual std::vector<DrawnText> GetDrawnTexts() { return {}; }
   // The colour the text is drawn in now (focus, selection).
   const Colour& GetCurrentTextColour();
   void SetHAlign(int align);

@@ -214,6 +214,7 @@ TextLayout* SkinElement::GetTextLayout() {
     if (!textLayout_) return nullptr;
   }
   textLayout_->Build(text_, fontId, colour, width, wordBreakChars_, maxTextLines_);
+  textLayout_->Shorten(TextLayout::kShortMark, alignFlags_);
   return textLayout_;
 }
 

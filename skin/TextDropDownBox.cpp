@@ -90,6 +90,10 @@ void TextDropDownBox::ShowSelection(bool useEmptyText, const char* text) {
   shownText_ = (!text || !*text || useEmptyText) ? voidText_ : std::string(text);
 }
 
+std::vector<SkinElement::DrawnText> TextDropDownBox::GetDrawnTexts() {
+  return {{shownText_, textRect_, textFlags_ | SkinCanvas::kShortenToFit, wordBreakChars_, lines_, fontId_ >= 0 ? fontId_ : 0}};
+}
+
 void TextDropDownBox::PaintContent(SkinCanvas* canvas) {
   if (!canvas) return;
   Colour text = textColour_;
@@ -121,7 +125,9 @@ void TextDropDownBox::PaintContent(SkinCanvas* canvas) {
   canvas->SetPen(&pen);
   canvas->SetBrush(&brush);
   canvas->SelectFont(fontId_ >= 0 ? fontId_ : 0);
-  canvas->DrawTextInRect(shownText_.c_str(), textRect_, textFlags_, wordBreakChars_, lines_, 0);
+  for (const DrawnText& shown : GetDrawnTexts()) {
+    canvas->DrawTextInRect(shown.text.c_str(), shown.rect, shown.flags, shown.breakChars, shown.maxLines, 0);
+  }
   if (arrowShown_) {
     const SkinBrush arrowBrush(text, SkinBrush::kSolid);
     canvas->SetBrush(&arrowBrush);

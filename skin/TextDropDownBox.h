@@ -16,6 +16,8 @@ class TextDropDownBox : public DropDownBase {
 
   int Create() override;
   void PaintContent(SkinCanvas* canvas) override;
+  // The shown text in its field.
+  std::vector<DrawnText> GetDrawnTexts() override;
 
   const std::string& GetShownText() const { return shownText_; }
   int GetTextHeight() const { return textHeight_; }

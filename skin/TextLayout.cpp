@@ -67,6 +67,8 @@ void TextLayout::Build(const char* text, int fontId, const Colour& colour, int w
                        int maxLines) {
   lines_.clear();
   width_ = width;
+  shortened_ = false;
+  cutInWord_ = false;
   totalHeight_ = 0;
   lineCount_ = 1;
   if (!canvas_ || !text) return;
@@ -240,6 +242,87 @@ void TextLayout::Wrap(const char* breakChars, int maxLines) {
     }
     totalHeight_ += lines_[index].height;
   }
+}
+
+void TextLayout::LineInk(const Line& line, int& left, int& right) const {
+  left = right = 0;
+  if (!canvas_) return;
+  int before = 0;
+  bool first = true;
+  for (const Run& run : line.runs) {
+    int runLeft = 0, runRight = 0;
+    canvas_->MeasureInk(run.text.c_str(), run.fontId, runLeft, runRight);
+    if (runRight > runLeft) {
+      if (first) left = before + runLeft;
+      first = false;
+      right = before + runRight;
+    }
+    before += run.width;
+  }
+}
+
+bool TextLayout::InkFits(int width, int left, int right, int flags) const {
+  // Where TextLayout::Draw starts a line of that width in a rectangle as wide as the layout.
+  int x = 0;
+  if (flags & kAlignRight) x = width_ - 1 - width;
+  if (flags & kAlignCentre) x = (width_ - width) / 2;
+  return x + left >= 0 && x + right <= width_;
+}
+
+void TextLayout::Shorten(const char* mark, int flags) {
+  if (!canvas_ || !mark || width_ <= 0) return;
+  const int savedFont = CurrentFont();
+  for (Line& line : lines_) {
+    if (line.runs.empty()) continue;
+    int inkLeft = 0, inkRight = 0;
+    LineInk(line, inkLeft, inkRight);
+    if (InkFits(line.width, inkLeft, inkRight, flags)) continue;
+    // The cut: the run and the length of its text kept, the word's end preferred.
+    struct Cut {
+      size_t run = 0;
+      size_t keep = 0;
+      bool found = false;
+    };
+    Cut wordEnd, anyChar;
+    int before = 0;
+    for (size_t r = 0; r < line.runs.size(); ++r) {
+      const Run& run = line.runs[r];
+      const int markWidth = canvas_->MeasureText(mark, run.fontId);
+      int markLeft = 0, markRight = 0;
+      canvas_->MeasureInk(mark, run.fontId, markLeft, markRight);
+      bool room = true;
+      for (size_t keep = 0; keep <= run.text.size() && room; ++keep) {
+        if (keep == 0 && r > 0) continue;  // the end of the run before
+        const int kept = keep == 0 ? 0 : canvas_->MeasureText(run.text.substr(0, keep).c_str(), run.fontId);
+        const int left = r == 0 && keep == 0 ? markLeft : inkLeft;
+        room = InkFits(before + kept + markWidth, left, before + kept + markRight, flags);
+        if (!room) break;
+        anyChar = {r, keep, true};
+        const char next = keep < run.text.size() ? run.text[keep] : '\0';
+        const char last = keep > 0 ? run.text[keep - 1] : '\0';
+        const bool endsWord = (next == ' ' && last != ' ') || ((last == '-' || last == '/') && next != '\0');
+        if (endsWord) wordEnd = {r, keep, true};
+      }
+      if (!room) break;
+      before += run.width;
+    }
+    const bool inWord = !wordEnd.found;
+    const Cut cut = wordEnd.found ? wordEnd : anyChar;
+    line.runs.erase(line.runs.begin() + static_cast<std::ptrdiff_t>(cut.run) + 1, line.runs.end());
+    Run& last = line.runs[cut.run];
+    last.text.resize(cut.found ? cut.keep : 0);
+    while (!last.text.empty() && (last.text.back() == ' ' || last.text.back() == ',')) last.text.pop_back();
+    last.text += mark;
+    last.width = canvas_->MeasureText(last.text.c_str(), last.fontId);
+    Recompute(line);
+    shortened_ = true;
+    cutInWord_ = cutInWord_ || inWord;
+  }
+  if (shortened_) {
+    totalHeight_ = 0;
+    for (const Line& line : lines_) totalHeight_ += line.height;
+  }
+  SelectFont(savedFont);
 }
 
 bool TextLayout::Draw(SkinCanvas* canvas, const SkinRect& rect, int flags, int firstLine, int angle) {

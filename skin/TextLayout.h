@@ -16,6 +16,9 @@ class SkinCanvas;
 
 class TextLayout {
  public:
+  // The mark a shortened line ends with: the ellipsis of the skin's 8-bit code pages.
+  static constexpr const char* kShortMark = "\x85";
+
   struct Run {
     std::string text;
     int width = 0;
@@ -55,6 +58,23 @@ class TextLayout {
   virtual bool HasLines() const { return !lines_.empty(); }
   const std::vector<Line>& GetLines() const { return lines_; }
 
+  // Shortens each line wider than the layout width so that it ends with the mark and fits: after
+  // the last whole word that leaves room for the mark (a word ends before a blank and after a
+  // hyphen or slash; blanks and commas before the mark go), or, when not even the first word
+  // does, after the last character that does. A line that shows nothing but the mark keeps it.
+  // The text of a line that must be cut thus shows that it is cut, instead of running past its
+  // element's edge or being clipped there in the middle of a letter.
+  // flags: the alignment drawing uses (TextLayout::Draw); a line fits when its letters lie within
+  // the layout's width where drawing puts them.
+  void Shorten(const char* mark, int flags);
+  // The columns, from where drawing starts the line, between which its letters lie: left the
+  // first, right one past the last (SkinCanvas::MeasureInk).
+  void LineInk(const Line& line, int& left, int& right) const;
+  // Whether Shorten cut a line since the last build, and whether one of the cuts fell inside a
+  // word (not even the first word had room).
+  bool IsShortened() const { return shortened_; }
+  bool IsCutInWord() const { return cutInWord_; }
+
  private:
   // The selected font's id, 0 without font.
   int CurrentFont() const;
@@ -64,10 +84,15 @@ class TextLayout {
   // Wraps the lines at break characters; returns the lines' count and total height anew.
   void Wrap(const char* breakChars, int maxLines);
   void Recompute(Line& line);
+  // Whether a line of the width, whose letters lie between the columns, fits the layout's width
+  // where drawing with the alignment flags starts it.
+  bool InkFits(int width, int left, int right, int flags) const;
 
   SkinCanvas* canvas_;
   std::vector<Line> lines_;
   int totalHeight_ = 0;
   int lineCount_ = 0;
   int width_ = -1;
+  bool shortened_ = false;
+  bool cutInWord_ = false;
 };

@@ -1,6 +1,5 @@
 #include "destination/keyboard/KeyboardBase.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -61,6 +60,7 @@ void KeyboardBase::SetHardKeyLetters(const char* letters) {
 bool KeyboardBase::Open(const char* /*text*/, const String* countryName, const int* countryNumbers,
                         CountryAliasTable* aliasTable) {
   cityCenterAllowed_ = true;
+  resultListGaveWay_ = false;
   SkinManager* skin = SkinManager::Instance();
   if (usesForm_) {
     if (!formOpener_) return false;
@@ -273,9 +273,11 @@ bool Given(const char* text) { return text && *text; }
 
 void KeyboardBase::ShowButtons(const char* const* names, int count, const bool* shown, const char* const* texts) {
   if (!root_) return;
+  bool anyShown = false;
   for (int i = 0; i < count; ++i) {
     SkinElement* button = FindByName(root_, names[i]);
     if (!button) continue;
+    anyShown = anyShown || shown[i];
     bool changed = false;
     if (texts && texts[i]) {
       const char* text = shown[i] ? texts[i] : "";
@@ -291,6 +293,19 @@ void KeyboardBase::ShowButtons(const char* const* names, int count, const bool* 
     } else {
       button->Hide(true);
     }
+  }
+  GiveWayToMatches(anyShown);
+}
+
+void KeyboardBase::GiveWayToMatches(bool matchesShown) {
+  SkinElement* list = idProvider_ ? FindInRoot(idProvider_->GetResultListId()) : nullptr;
+  if (!list) return;
+  if (matchesShown && list->IsVisible()) {
+    list->Hide(true);
+    resultListGaveWay_ = true;
+  } else if (!matchesShown && resultListGaveWay_) {
+    list->Show(true);
+    resultListGaveWay_ = false;
   }
 }
 
@@ -349,7 +364,7 @@ void KeyboardBase::FitMatchFonts(int firstButton, const bool* shown) {
     if (button->SetFont(oneLine)) {
       const TextLayout* layout = button->GetTextLayout();
       const int room = button->GetTextDrawArea().Width();
-      whole = layout && layout->GetLines().size() == 1 && layout->GetLines()[0].width <= room &&
+      whole = layout && !layout->IsShortened() && layout->GetLines().size() == 1 && layout->GetLines()[0].width <= room &&
               layout->GetTotalHeight() <= button->GetTextDrawArea().Height();
     }
     if (!whole && !button->SetFont(own)) button->SetFont(0);

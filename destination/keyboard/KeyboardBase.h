@@ -117,6 +117,11 @@ class KeyboardBase : public SkinMessageHandler, public SkinExtElementFactory, pu
   // The country drop-down's messages (id 68): true when the message was one of them.
   bool HandleCountryMessage(SkinElement* element, SkinMessage* message);
   void ShowButtons(const char* const* names, int count, const bool* shown, const char* const* texts);
+  // The result list (the contacts' names) gives way while match buttons are shown over its place:
+  // they would cover a part of it and leave its rows to be read from the middle of a word. It
+  // comes back when the last match button goes, unless it was hidden before them (a field
+  // without results).
+  void GiveWayToMatches(bool matchesShown);
   // Buttons firstButton to firstButton + 2 of the match-button table with the given texts (the
   // empty ones hidden), and the "more" button.
   void ShowMatches(int firstButton, int moreButton, const char* t1, const char* t2, const char* t3);
@@ -132,6 +137,7 @@ class KeyboardBase : public SkinMessageHandler, public SkinExtElementFactory, pu
                        CountryAliasTable* aliasTable);
 
   bool usesForm_ = true;
+  bool resultListGaveWay_ = false;
   std::string hintText_;
   bool hasHint_ = false;
   std::string formName_;

@@ -364,14 +364,17 @@ TEST_F(KeyboardTest, HardKeyGroups) {
 TEST_F(KeyboardTest, MatchButtonRows) {
   StartKeyboard();
   KeyboardBase* keyboard = Standard();
+  // The result list gives way while any match button is shown over the row, and comes back after.
   const char* names[] = {"CityMatchesOneButton", "CityMatchesTwoButton", "CityMatchesThreeButton",
-                         "MoreCityMatchesButton", "CityCenterButton", "StreetCenterButton", "POIMatchesButton"};
+                         "MoreCityMatchesButton", "CityCenterButton", "StreetCenterButton", "POIMatchesButton",
+                         "Results"};
   struct Case {
     const char* row;
     const char* shown;  // one digit per name above
   } cases[] = {
-      {"hide", "0000000"}, {"city Bonn", "1001000"}, {"city all", "1111000"}, {"center", "0000100"},
-      {"center not allowed", "0000000"}, {"street center", "0000010"}, {"center and poi", "0000101"},
+      {"hide", "00000001"},          {"city Bonn", "10010000"},     {"city all", "11110000"},
+      {"center", "00001000"},        {"center not allowed", "00000001"}, {"street center", "00000100"},
+      {"center and poi", "00001010"}, {"hide", "00000001"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
@@ -387,9 +390,14 @@ TEST_F(KeyboardTest, MatchButtonRows) {
     }
     if (row == "street center") keyboard->ShowStreetCenterOnly();
     if (row == "center and poi") keyboard->ShowCityCenterAndPoiMatches();
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(Shown(names[i]), c.shown[i] == '1') << names[i];
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(Shown(names[i]), c.shown[i] == '1') << names[i];
   }
   EXPECT_STREQ(Find("CityMatchesTwoButton")->GetText(), "Berlin");
+  // A list hidden before the matches (a field without results) stays hidden after them.
+  Find("Results")->Hide(false);
+  keyboard->ShowCityMatches("Bonn", "", nullptr);
+  keyboard->HideMatchButtons();
+  EXPECT_FALSE(Shown("Results"));
 }
 
 // A shown match reaches to the next shown one, the last to the button listing them all (slots of

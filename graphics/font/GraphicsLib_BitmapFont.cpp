@@ -41,3 +41,11 @@ bool GraphicsLib_BitmapFont::MeasureText(Renderer* renderer, const char* text, i
   if (angle == 0) return MeasureTextHorizontal(*this, renderer, codes, flags, width, height);
   return MeasureTextRotated(*this, renderer, codes, flags, width, height, angle);
 }
+
+bool GraphicsLib_BitmapFont::MeasureInk(const char* text, int* left, int* right) {
+  *left = *right = 0;
+  if (text == nullptr || !mainSet_) return false;
+  if (text[0] == 0) return true;
+  LockGuard hold(&mapper_.Lock());
+  return MeasureInkHorizontal(*this, mapper_.Convert(text, nullptr), left, right);
+}

@@ -30,6 +30,7 @@ class GraphicsLib_BitmapFont : public GraphicsLib_Font {
   bool DrawText(Renderer* renderer, const char* text, const GfxRect* rect, int flags, std::int16_t angle) override;
   bool MeasureText(Renderer* renderer, const char* text, int flags, int* width, int* height,
                    std::int16_t angle) override;
+  bool MeasureInk(const char* text, int* left, int* right) override;
   int IsBitmapFont() const override { return 1; }
 
   const GraphicsLib_GlyphSet* GetMainSet() const { return mainSet_.get(); }

@@ -211,6 +211,41 @@ bool MeasureTextHorizontal(GraphicsLib_BitmapFont& font, Renderer*, const std::u
   return true;
 }
 
+bool MeasureInkHorizontal(GraphicsLib_BitmapFont& font, const std::uint16_t* codes, int* left, int* right) {
+  *left = 0;
+  *right = 0;
+  const GraphicsLib_GlyphSet* set = font.MeasuringSet();
+  Orientation entry;
+  if (set == nullptr || !set->FindOrientation(0, &entry, 255, nullptr)) return false;
+  Spacing spacing;
+  HorizontalSpacing(*set, entry, &spacing);
+  // In 1/64 pixel: the cell's middle, and half of each letter's advance around it.
+  const int middle = entry.cellWidth * 32;
+  int penX = 0;
+  int low = 0;
+  int high = 0;
+  bool any = false;
+  Walk(
+      codes, spacing,
+      [&](std::uint16_t code, int index) {
+        if (IsCombiningCode(code) || code == ' ') return;
+        int half = spacing.baseX / 2;
+        int x = 0;
+        int y = 0;
+        if (spacing.Trailing(index, &x, &y) && x > kNoLeading) half += x;
+        const int from = penX * 64 + middle - half;
+        const int to = penX * 64 + middle + half;
+        low = any ? std::min(low, from) : from;
+        high = any ? std::max(high, to) : to;
+        any = true;
+      },
+      [&](int ax, int) { penX += ax >> 6; });
+  if (!any) return true;
+  *left = low >= 0 ? low >> 6 : -((-low + 63) >> 6);
+  *right = (high + 63) >> 6;
+  return true;
+}
+
 bool MeasureTextRotated(GraphicsLib_BitmapFont& font, Renderer*, const std::uint16_t* codes, int, int* width,
                         int* height, int angle) {
   *width = 0;

@@ -15,6 +15,9 @@ bool MeasureTextHorizontal(GraphicsLib_BitmapFont& font, Renderer* renderer, con
                            int* width, int* height);
 bool MeasureTextRotated(GraphicsLib_BitmapFont& font, Renderer* renderer, const std::uint16_t* codes, int flags,
                         int* width, int* height, int angle);
+// The columns between which the letters of a horizontal text lie, from where drawing starts it:
+// each letter is centred in its cell and takes its advance (blanks take none).
+bool MeasureInkHorizontal(GraphicsLib_BitmapFont& font, const std::uint16_t* codes, int* left, int* right);
 bool DrawTextHorizontal(GraphicsLib_BitmapFont& font, Renderer* renderer, const std::uint16_t* codes,
                         const GfxRect& rect, int flags);
 bool DrawTextRotated(GraphicsLib_BitmapFont& font, Renderer* renderer, const std::uint16_t* codes, const GfxRect& rect,

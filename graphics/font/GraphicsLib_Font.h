@@ -33,6 +33,13 @@ class GraphicsLib_Font {
                         std::int16_t angle) = 0;
   virtual bool MeasureText(Renderer* renderer, const char* text, int flags, int* width, int* height,
                            std::int16_t angle) = 0;
+  // The columns, counted from where drawing starts the text, between which its letters lie (the
+  // measured width also holds the room a letter cell leaves beside the last letter): left is the
+  // first, right one past the last. False when the font cannot tell (system fonts).
+  virtual bool MeasureInk(const char*, int* left, int* right) {
+    *left = *right = 0;
+    return false;
+  }
   // 0 for system fonts, 1 for bitmap fonts.
   virtual int IsBitmapFont() const = 0;
   virtual void Release() { delete this; }

@@ -3,9 +3,11 @@
 // and the arrow's corners.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "graphics/surface/Surface.h"
 #include "guidanceui/DCFreeDestCountryDropDownBox.h"
@@ -129,6 +131,20 @@ TEST_F(CountryDropDownBoxTest, TheFocussedAndDisabledBoxesShowTheirLooks) {
   EXPECT_EQ(full->GetShownLook(), full->GetLooks().focussed.get());
   plain->Disable(false);
   EXPECT_EQ(plain->GetShownLook(), plain->GetLooks().disabled.get());
+}
+
+// The chosen entry is drawn left of the triangle, which would cover its last letters, and the
+// fit reading sees it there.
+TEST_F(CountryDropDownBoxTest, TheChosenEntryEndsBeforeTheTriangle) {
+  for (int id = 1; id <= 3; ++id) {
+    SCOPED_TRACE(id);
+    const std::vector<SkinElement::DrawnText> drawn = boxes_[id]->GetDrawnTexts();
+    ASSERT_EQ(drawn.size(), 1u);
+    const SkinPoint* arrow = boxes_[id]->GetArrow();
+    const int arrowLeft = std::min({arrow[0].x, arrow[1].x, arrow[2].x});
+    EXPECT_LT(drawn[0].rect.x2, arrowLeft);
+    EXPECT_GE(drawn[0].rect.x1, 0);
+  }
 }
 
 TEST(CountryDropDownArrow, PointsDownAtTheRightOfTheTextRectangle) {

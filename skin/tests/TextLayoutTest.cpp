@@ -146,6 +146,57 @@ TEST_F(TextLayoutTest, WrappingAtBreakCharacters) {
   }
 }
 
+// A line too wide for its room ends with the mark: at the end of the last word that leaves room
+// for it, or inside the first word when no word has room; a line that fits keeps its text.
+TEST_F(TextLayoutTest, ALineTooWideEndsWithTheMarkAtAWordsEnd) {
+  const std::string mark = TextLayout::kShortMark;
+  auto room = [&](const std::string& shown) { return canvas_->MeasureText(shown.c_str(), 0) + 1; };
+  struct ShortenCase {
+    const char* text;
+    std::string roomFor;  // the layout is as wide as this text
+    const char* breakChars;
+    int maxLines;
+    std::vector<std::string> lines;
+    bool inWord;
+  };
+  const std::vector<ShortenCase> cases = {
+      {"Neubrandenburg", "Neubrandenburg", nullptr, 0, {"Neubrandenburg"}, false},
+      {"Neubrandenburg Stadt", "Neubrandenburg" + mark, nullptr, 0, {"Neubrandenburg" + mark}, false},
+      {"Neubrandenburg Stadt", "Neubrandenburg Sta", nullptr, 0, {"Neubrandenburg" + mark}, false},
+      // A house number is never cut to another number: it goes with the word before it.
+      {"Greifstrasse 12", "Greifstrasse 1", nullptr, 0, {"Greifstrasse" + mark}, false},
+      {"Walter-Karbe-Weg", "Walter-Karbe-W", nullptr, 0, {"Walter-Karbe-" + mark}, false},
+      {"Neubrandenburg, 17033", "Neubrandenburg, 1", nullptr, 0, {"Neubrandenburg" + mark}, false},
+      {"Neubrandenburg", "Neub" + mark, nullptr, 0, {"Neub" + mark}, true},
+      {"Neubrandenburg", "", nullptr, 0, {mark}, true},
+      // The last line a limit allows keeps the rest of the text, shortened.
+      {"aaa bbb ccc", "bbb cc", " ", 2, {"aaa ", "bbb" + mark}, false},
+      {"aaa bbb ccc", "aaa b", " ", 0, {"aaa ", "bbb ", "ccc"}, false},
+  };
+  for (const ShortenCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    TextLayout layout(canvas_);
+    layout.Build(c.text, 0, black_, c.roomFor.empty() ? 1 : room(c.roomFor), c.breakChars, c.maxLines);
+    layout.Shorten(TextLayout::kShortMark, 0);
+    EXPECT_EQ(Shape(layout), c.lines);
+    EXPECT_EQ(layout.IsShortened(), c.lines.back() != c.text && c.lines.back().find(mark) != std::string::npos);
+    EXPECT_EQ(layout.IsCutInWord(), c.inWord);
+    for (const TextLayout::Line& line : layout.GetLines()) {
+      if (line.runs.size() == 1 && line.runs[0].text == mark) continue;
+      EXPECT_LE(line.width, layout.GetWidth());
+    }
+  }
+  // A new build forgets the cut.
+  TextLayout layout(canvas_);
+  layout.Build("Neubrandenburg Stadt", 0, black_, room("Neub"), nullptr, 0);
+  layout.Shorten(TextLayout::kShortMark, 0);
+  EXPECT_TRUE(layout.IsShortened());
+  layout.Build("Neubrandenburg Stadt", 0, black_, 400, nullptr, 0);
+  layout.Shorten(TextLayout::kShortMark, 0);
+  EXPECT_FALSE(layout.IsShortened());
+  EXPECT_FALSE(layout.IsCutInWord());
+}
+
 TEST_F(TextLayoutTest, RunsOfOneLineShareTheBaseline) {
   TextLayout layout(canvas_);
   layout.Build("^F50^BIG^F0^SMALL", 0, white_, 120, nullptr, 0);

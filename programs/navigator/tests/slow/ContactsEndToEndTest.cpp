@@ -34,8 +34,8 @@ struct ContactsSize {
   int nextX, nextY;
 };
 const ContactsSize kContactsSizes[] = {{"480x272", 120, 244, 240, 114, 150, 86, 406, 138},
-                                       {"320x240", 82, 216, 160, 96, 100, 77, 277, 117},
-                                       {"240x320", 60, 292, 61, 163, 120, 84, 200, 189}};
+                                       {"320x240", 82, 216, 160, 96, 100, 123, 277, 117},
+                                       {"240x320", 60, 292, 61, 163, 120, 115, 200, 189}};
 
 TEST(ContactsEndToEndTest, AContactsAddressBecomesADestinationByTaps) {
   const CompiledExtract map = CompileExtract("neubrandenburg-2016.osm.bz2");
