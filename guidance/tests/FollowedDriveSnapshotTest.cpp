@@ -137,6 +137,34 @@ TEST_F(FollowedDriveSnapshotTest, DriveThroughATurnToTheDestination) {
   EXPECT_EQ(info.remainingDistance, -1);
 }
 
+// A second leg from the first one's target on to (400,980), 600 m, that the car has not reached:
+// nothing has placed the car on its route, whose matched point is still the map's origin.
+TEST_F(FollowedDriveSnapshotTest, ALegAheadCountsItsWholeLengthInTheRemainingDistance) {
+  Seg first{{Pt(400, 380), Pt(400, 700)}, 2};
+  first.remaining = 6;
+  Seg last{{Pt(400, 700), Pt(400, 1000)}, 2, RouteSegmentFlags::kDestination};
+  last.remaining = 3;
+  auto next = MakeFollowRoute(&leg, {first, last}, Pt(400, 980), 2);
+  next->SetReferencePoint(Pt(400, 380));
+  next->GetSegmentAt(0)->remainingTime = 2;
+  job.routes.push_back(next.get());
+  job.legEnds.push_back(Pt(400, 980));
+  follower.OnRouteAvailable(1, 1);
+  for (int x = 0; x <= 300; x += 10) {
+    Drive(x, 0, 90);
+    if (info.followState != 1) continue;
+    SCOPED_TRACE(x);
+    ASSERT_EQ(info.legCount, 2);
+    const GuidanceLegItem* ahead = info.GetLegItemAt(1);
+    ASSERT_NE(ahead, nullptr);
+    EXPECT_EQ(ahead->distance, 600);
+    EXPECT_EQ(ahead->time, 2);
+    EXPECT_EQ(info.GetTotalRemainingDistance(), info.remainingDistance + 600);
+    EXPECT_LE(info.GetTotalRemainingDistance(), (400 - x) + 380 + 600);
+  }
+  EXPECT_EQ(info.currentLeg, 0);
+}
+
 namespace {
 class SyncCounter : public SnapshotRouteUser {
  public:
