@@ -300,6 +300,9 @@ void DestinationSC::Update(GuidanceInfo* source, GuidanceChangeSet* changes) {
     if (!arrived_.exchange(true)) Post(kDestinationReached, 0, 0);
   } else {
     arrived_ = false;
+    // The destination-reached flag comes only with the last leg: a stop-over is told by the one
+    // update that finishes its leg.
+    if (source->legFinished == 1) Post(kStopOverReached, 0, 0);
   }
 }
 
@@ -605,5 +608,17 @@ void DestinationSC::OnDestinationReached() {
     tourPlan_.RemoveElement(1);
     SaveTourPlan();
   }
+  tourPlan_.SaveSnapshot();
+}
+
+void DestinationSC::OnStopOverReached() {
+  // A plan of a start and one destination has no stop-over to take out: its route was not made
+  // from this plan.
+  if (tourPlan_.GetLastIndex() < 2) return;
+  tourPlan_.RemoveElement(1);
+  // The element being worked on stays the same one; the reached stop's place goes to the next.
+  const int current = tourPlan_.GetCurrentIndex();
+  if (tourPlan_.GetMode() != TourPlanModel::kModeSingle && current > 1) tourPlan_.SetCurrentIndex(current - 1);
+  SaveTourPlan();
   tourPlan_.SaveSnapshot();
 }
