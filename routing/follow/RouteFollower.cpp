@@ -392,6 +392,20 @@ bool RouteFollower::FetchActiveRoute(RouteJobApi* job, Pending& pending) {
     job->ReleaseRoute(route, &events_);
     return false;
   }
+  if (route != nullptr) {
+    bool finished = false;
+    {
+      SharedRouteLock routeLock(route);
+      finished = route->arrived != 0;
+    }
+    if (finished) {
+      // The route of the leg just finished, handed out again until the job has moved on to the
+      // next leg: followed again, its end would be reached and the leg finished once more (a
+      // stop-over at the car was reported three times).
+      job->ReleaseRoute(route, &events_);
+      return false;
+    }
+  }
   if (route == nullptr) {
     if (activeRoute != nullptr && awaitingRoute == 0) {
       awaitingRoute = 1;
