@@ -166,32 +166,40 @@ TEST_F(FollowedDriveSnapshotTest, ALegAheadCountsItsWholeLengthInTheRemainingDis
 }
 
 // The first leg ends at a stop-over; the job goes on handing out that leg's route for a while
-// (its leg moves on once the finish has reached it). The stop is reached, and said, once.
+// (its leg moves on once the finish has reached it). The stop is reached, and said, once: with the
+// arrival test armed, and without it (the leg then ends within the arrival distance on its last
+// segment, and its route was not marked as arrived).
 TEST_F(FollowedDriveSnapshotTest, AStopOverIsReachedOnceWhileTheJobStillHandsOutItsRoute) {
   auto next = MakeFollowRoute(&leg, {{{Pt(400, 380), Pt(400, 1000)}, 2, RouteSegmentFlags::kDestination}},
                               Pt(400, 980), 2);
   next->SetReferencePoint(Pt(400, 380));
   job.routes.push_back(next.get());
   job.legEnds.push_back(Pt(400, 980));
-  follower.OnRouteAvailable(1, 1);
-  int finished = 0;
-  for (int x = 0; x <= 400; x += 10) {
-    Drive(x, 0, 90);
-    finished += info.legFinished;
+  for (const std::uint8_t armed : {1, 0}) {
+    SCOPED_TRACE(armed != 0 ? "arrival test armed" : "arrival test not armed");
+    route->destinationTest = armed;
+    route->arrived = 0;
+    leg.calls.clear();
+    follower.OnRouteAvailable(1, 1);
+    int finished = 0;
+    for (int x = 0; x <= 400; x += 10) {
+      Drive(x, 0, 90);
+      finished += info.legFinished;
+    }
+    for (int y = 0; y <= 380; y += 10) {
+      Drive(400, y, 0);
+      finished += info.legFinished;
+    }
+    // Standing at the stop while the job has not moved on.
+    for (int i = 0; i < 5; ++i) {
+      Drive(400, 380, 0);
+      finished += info.legFinished;
+    }
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(leg.Count("OnLegFinished"), 1);
+    EXPECT_EQ(info.destinationReached, 0);
+    EXPECT_EQ(route->arrived, 1);
   }
-  for (int y = 0; y <= 380; y += 10) {
-    Drive(400, y, 0);
-    finished += info.legFinished;
-  }
-  // Standing at the stop while the job has not moved on.
-  for (int i = 0; i < 5; ++i) {
-    Drive(400, 380, 0);
-    finished += info.legFinished;
-  }
-  EXPECT_EQ(finished, 1);
-  EXPECT_EQ(leg.Count("OnLegFinished"), 1);
-  EXPECT_EQ(info.destinationReached, 0);
-  EXPECT_EQ(route->arrived, 1);
 }
 
 namespace {
