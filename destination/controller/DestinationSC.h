@@ -540,6 +540,9 @@ class DestinationSC : public ElementCallback,
   std::atomic<bool> requestIdle_{true};
   std::atomic<bool> retryAllowed_{false};
   std::atomic<bool> arrived_{false};
+  // The last leg whose stop-over was reported, of a route of that many legs.
+  std::atomic<std::int32_t> lastStopLeg_{-1};
+  std::atomic<std::int32_t> lastStopLegCount_{0};
   std::atomic<std::int32_t> connectionValue_{0};
   int messageTextId_ = 0;
   int retryCount_ = 0;

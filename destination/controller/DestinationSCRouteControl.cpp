@@ -300,9 +300,18 @@ void DestinationSC::Update(GuidanceInfo* source, GuidanceChangeSet* changes) {
     if (!arrived_.exchange(true)) Post(kDestinationReached, 0, 0);
   } else {
     arrived_ = false;
-    // The destination-reached flag comes only with the last leg: a stop-over is told by the one
-    // update that finishes its leg.
-    if (source->legFinished == 1) Post(kStopOverReached, 0, 0);
+    // The destination-reached flag comes only with the last leg: a stop-over is told by the
+    // update that finishes its leg. A leg reported again (its route handed out anew before the
+    // job moved on) takes out no second stop; a leg before it, or another count of legs, is a
+    // new route.
+    const std::int32_t leg = source->currentLeg;
+    const std::int32_t legs = source->legCount;
+    if (leg < lastStopLeg_.load() || legs != lastStopLegCount_.load()) lastStopLeg_ = -1;
+    lastStopLegCount_ = legs;
+    if (source->legFinished == 1 && leg > lastStopLeg_.load()) {
+      lastStopLeg_ = leg;
+      Post(kStopOverReached, 0, 0);
+    }
   }
 }
 

@@ -576,7 +576,13 @@ TEST_F(RouteControlTest, AReachedStopOverLeavesThePlanSoThatARestartGoesOnFromTh
   plan.SetMode(TourPlanModel::kModeTour);
   plan.SetCurrentIndex(1);
   ASSERT_TRUE(controller.SaveTourPlan());
-  auto update = [&](std::uint8_t legFinished, std::uint8_t destinationReached) {
+  // The leg driven: the next one after each stop-over.
+  int leg = 0;
+  guidance_.legCount = 3;
+  auto update = [&](std::uint8_t legFinished, std::uint8_t destinationReached, bool again) {
+    if (again) --leg;
+    guidance_.currentLeg = leg;
+    if (legFinished != 0 && destinationReached == 0) ++leg;
     guidance_.legFinished = legFinished;
     guidance_.destinationReached = destinationReached;
     std::thread engine([&] {
@@ -602,10 +608,12 @@ TEST_F(RouteControlTest, AReachedStopOverLeavesThePlanSoThatARestartGoesOnFromTh
     const char* what;
     std::uint8_t legFinished, destinationReached;
     const char* after;  // the destinations left and the current element, as read back from the file
+    bool again = false;  // the leg finished before is reported once more
   };
   const Step steps[] = {
       {"on the way to A", 0, 0, "ABC/A"},
       {"A reached", 1, 0, "BC/B"},
+      {"A reported again before the route moved on", 1, 0, "BC/B", true},
       {"on the way to B", 0, 0, "BC/B"},
       {"still on the way to B", 0, 0, "BC/B"},
       {"B reached", 1, 0, "C/C"},
@@ -613,12 +621,12 @@ TEST_F(RouteControlTest, AReachedStopOverLeavesThePlanSoThatARestartGoesOnFromTh
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
-    update(step.legFinished, step.destinationReached);
+    update(step.legFinished, step.destinationReached, step.again);
     EXPECT_EQ(resumed(), step.after);
   }
   EXPECT_EQ(plan.GetLastIndex(), 1);
   // The destination ends the tour, with the leg that finishes there.
-  update(1, 1);
+  update(1, 1, false);
   EXPECT_EQ(plan.GetMode(), TourPlanModel::kModeSearchAround);
   EXPECT_FALSE(std::filesystem::exists(PlanFile()));
 }
