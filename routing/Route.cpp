@@ -128,6 +128,21 @@ int Route::GetRemainingDistance(const MapPoint& point) {
   return ClampToInt(r);
 }
 
+int Route::GetLegLength() const {
+  std::int64_t r = 0;
+  for (std::size_t j = 0; j < segments.size(); ++j) {
+    const RouteSegment& s = *segments[j];
+    if (!s.HasGeometry()) return ClampToInt(r + static_cast<std::int64_t>(s.remainingDistance) * 100);
+    // The first segment is the whole link of the start: the leg begins at the start point on it.
+    if (s.flags.IsFlag1()) {
+      r += j == 0 ? s.GetLengthBetween(referencePoint, targetPoint) : s.GetLengthFromStart(targetPoint);
+    } else {
+      r += j == 0 ? std::max(s.GetLength() - s.GetLengthFromStart(referencePoint), 0) : s.GetLength();
+    }
+  }
+  return ClampToInt(r);
+}
+
 int Route::GetRemainingTime() const {
   if (matched == 0) return segments.empty() ? 0 : segments.front()->remainingTime;
   const RouteSegment* r = Current();

@@ -103,6 +103,10 @@ class Route {
   // Metres from the point on the current segment to the end of the leg; 0 (remainingValid 0)
   // without a current segment with geometry.
   int GetRemainingDistance(const MapPoint& point);
+  // Metres of the whole leg, from the start point (on the first segment) to the target point: what
+  // a leg not yet reached has still to be driven. A segment without geometry ends the sum with the
+  // distance the calculation gave from its start to the leg's end.
+  int GetLegLength() const;
   // Minutes to the end of the leg.
   int GetRemainingTime() const;
   // Seconds to travel segment i; 0 out of range.

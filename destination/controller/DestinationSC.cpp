@@ -365,6 +365,9 @@ void DestinationSC::OnCallback(std::int32_t code, std::int32_t first, std::int32
     case kDestinationReached:
       OnDestinationReached();
       break;
+    case kStopOverReached:
+      OnStopOverReached();
+      break;
     case kNextCharsReady:
       OnNextCharsReady(static_cast<std::uint32_t>(first));
       break;

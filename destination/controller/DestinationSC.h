@@ -105,6 +105,7 @@ class DestinationSC : public ElementCallback,
   static constexpr std::int32_t kVoiceSpeak = 32787;
   static constexpr std::int32_t kItemsReady = 32789;
   static constexpr std::int32_t kDestinationReached = 32790;
+  static constexpr std::int32_t kStopOverReached = 32791;
   // No request selected, in a history entry.
   static constexpr std::uint32_t kNoRequest = 255;
   static constexpr const char* kTourPlanFile = "tourplan.xml";
@@ -218,6 +219,9 @@ class DestinationSC : public ElementCallback,
   void OnRouteRequestEvent(int state, int code);
   void OnStatusSlotEvent(int slot);
   void OnDestinationReached();
+  // A stop-over of the tour was reached: it leaves the plan and the file, so that the tour goes on
+  // (and a restart resumes it) from the next stop.
+  void OnStopOverReached();
   // 0 starts the traffic timer when it has an interval, 1 stops it, 2 sets its interval in seconds
   // (0 ignored) and restarts it when running.
   void ControlTrafficTimer(int operation, int seconds);
@@ -536,6 +540,9 @@ class DestinationSC : public ElementCallback,
   std::atomic<bool> requestIdle_{true};
   std::atomic<bool> retryAllowed_{false};
   std::atomic<bool> arrived_{false};
+  // The last leg whose stop-over was reported, of a route of that many legs.
+  std::atomic<std::int32_t> lastStopLeg_{-1};
+  std::atomic<std::int32_t> lastStopLegCount_{0};
   std::atomic<std::int32_t> connectionValue_{0};
   int messageTextId_ = 0;
   int retryCount_ = 0;

@@ -303,6 +303,18 @@ void DestinationSC::Update(GuidanceInfo* source, GuidanceChangeSet* changes) {
     if (!arrived_.exchange(true)) Post(kDestinationReached, 0, 0);
   } else {
     arrived_ = false;
+    // The destination-reached flag comes only with the last leg: a stop-over is told by the
+    // update that finishes its leg. A leg reported again (its route handed out anew before the
+    // job moved on) takes out no second stop; a leg before it, or another count of legs, is a
+    // new route.
+    const std::int32_t leg = source->currentLeg;
+    const std::int32_t legs = source->legCount;
+    if (leg < lastStopLeg_.load() || legs != lastStopLegCount_.load()) lastStopLeg_ = -1;
+    lastStopLegCount_ = legs;
+    if (source->legFinished == 1 && leg > lastStopLeg_.load()) {
+      lastStopLeg_ = leg;
+      Post(kStopOverReached, 0, 0);
+    }
   }
 }
 
@@ -608,5 +620,17 @@ void DestinationSC::OnDestinationReached() {
     tourPlan_.RemoveElement(1);
     SaveTourPlan();
   }
+  tourPlan_.SaveSnapshot();
+}
+
+void DestinationSC::OnStopOverReached() {
+  // A plan of a start and one destination has no stop-over to take out: its route was not made
+  // from this plan.
+  if (tourPlan_.GetLastIndex() < 2) return;
+  tourPlan_.RemoveElement(1);
+  // The element being worked on stays the same one; the reached stop's place goes to the next.
+  const int current = tourPlan_.GetCurrentIndex();
+  if (tourPlan_.GetMode() != TourPlanModel::kModeSingle && current > 1) tourPlan_.SetCurrentIndex(current - 1);
+  SaveTourPlan();
   tourPlan_.SaveSnapshot();
 }

@@ -15,10 +15,12 @@
 #include "destination/countries/CountryAliasTable.h"
 #include "destination/favourites/ListMaintenance.h"
 #include "destination/favourites/MaintenanceListScreens.h"
+#include "destination/keyboard/OpenKeyboardAction.h"
 #include "destination/stores/CeDatabaseVolume.h"
 #include "destination/stores/RecentDestinationsDatabase.h"
 #include "destination/stores/SavedDestinationsDatabase.h"
 #include "foundation/String.h"
+#include "platform/Input.h"
 #include "routing/DestinationRecord.h"
 #include "skin/SkinElement.h"
 #include "skin/SkinMessage.h"
@@ -48,8 +50,12 @@ class DefaultSkinListMaintenanceTest : public DefaultSkinControllerFixture {
     vfs_ = std::make_unique<destination_testing::FailingVfs>();
     volume_ = std::make_unique<CeDatabaseVolume>(String(u"\\VM.cdb"));
     CeDatabaseVolume::UseForTests(volume_.get());
+    // The name field's tap goes to the "OpenKeyboard" target, as the screen component registers it.
+    openKeyboard_ = std::make_unique<OpenKeyboardAction>(host_->GetScreenManager(), &settings_);
+    skin_->RegisterActionTarget("OpenKeyboard", openKeyboard_.get());
   }
   void TearDown() override {
+    skin_->UnregisterActionTarget("OpenKeyboard");
     DefaultSkinControllerFixture::TearDown();
     CeDatabaseVolume::UseForTests(nullptr);
     volume_.reset();
@@ -127,6 +133,7 @@ class DefaultSkinListMaintenanceTest : public DefaultSkinControllerFixture {
   CountryAliasTable countries_;
   std::unique_ptr<destination_testing::FailingVfs> vfs_;
   std::unique_ptr<CeDatabaseVolume> volume_;
+  std::unique_ptr<OpenKeyboardAction> openKeyboard_;
 };
 
 TEST_F(DefaultSkinListMaintenanceTest, TheSaveScreenStoresTheFixUnderTheShownNameOnlyWhenSaveIsPressed) {
@@ -185,6 +192,26 @@ TEST_F(DefaultSkinListMaintenanceTest, ARenamedFavouriteKeepsItsPlaceAndItsDesti
   // Save leaves for the rename list; the favourite is stored once.
   Tap("CancelSaveRight");
   EXPECT_EQ(Lists().GetAreaType(), 6);
+  EXPECT_EQ(Favourites(), (MaintainedRows{"House|Bonn", "Work|K\xf6ln"}));
+}
+
+// "Edit favourite" as a finger does it: a tap on the name field opens the name keyboard, whose
+// confirmed text renames the favourite.
+TEST_F(DefaultSkinListMaintenanceTest, TappingTheNameOfAFavouriteBeingEditedOpensTheNameKeyboard) {
+  AddFavourites({MaintainedPlace("Home", "Bonn", 7.1), MaintainedPlace("Work", "K\xf6ln", 6.9)});
+  OpenRenameOf(0);
+  ASSERT_FALSE(Lists().GetKeyboardRequest().show);
+  SkinElement* field = Shown("SaveName");
+  ASSERT_NE(field, nullptr);
+  const int x = field->GetScreenX() + field->GetWidth() / 2;
+  const int y = field->GetScreenY() + field->GetHeight() / 2;
+  ce::input::PointerDown(x, y);
+  RunQueued();
+  ce::input::PointerUp(x, y);
+  RunQueued();
+  EXPECT_TRUE(Lists().GetKeyboardRequest().show) << "the tap opened no keyboard";
+  EXPECT_STREQ(Lists().GetTextEntry().GetText(), "Home") << "the keyboard starts from the name";
+  TypeName("House");
   EXPECT_EQ(Favourites(), (MaintainedRows{"House|Bonn", "Work|K\xf6ln"}));
 }
 

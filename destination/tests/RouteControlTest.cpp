@@ -563,6 +563,74 @@ TEST_F(RouteControlTest, ArrivalRemovesTheReachedStopOrEndsTheTour) {
   EXPECT_FALSE(std::filesystem::exists(PlanFile()));
 }
 
+// A tour through two stop-overs as the guidance reports it: one update finishes the leg of each
+// stop-over (its destination-reached flag stays clear), the last one the tour.
+TEST_F(RouteControlTest, AReachedStopOverLeavesThePlanSoThatARestartGoesOnFromTheNextStop) {
+  TestController& controller = Controller();
+  TourPlanModel& plan = controller.GetTourPlan();
+  plan.SetLastElement(At(53.55, 13.26, "A"));
+  plan.AddEmptyElement();
+  plan.SetLastElement(At(53.56, 13.27, "B"));
+  plan.AddEmptyElement();
+  plan.SetLastElement(At(53.57, 13.28, "C"));
+  plan.SetMode(TourPlanModel::kModeTour);
+  plan.SetCurrentIndex(1);
+  ASSERT_TRUE(controller.SaveTourPlan());
+  // The leg driven: the next one after each stop-over.
+  int leg = 0;
+  guidance_.legCount = 3;
+  auto update = [&](std::uint8_t legFinished, std::uint8_t destinationReached, bool again) {
+    if (again) --leg;
+    guidance_.currentLeg = leg;
+    if (legFinished != 0 && destinationReached == 0) ++leg;
+    guidance_.legFinished = legFinished;
+    guidance_.destinationReached = destinationReached;
+    std::thread engine([&] {
+      GuidanceChangeSet changes;
+      controller.Update(&guidance_, &changes);
+    });
+    engine.join();
+    RunPosted();
+  };
+  // What a program started now would find in the file and drive to.
+  auto resumed = [&] {
+    auto restarted = Make();
+    EXPECT_TRUE(restarted->LoadTourPlan());
+    TourPlanModel& loaded = restarted->GetTourPlan();
+    DestinationList destinations;
+    loaded.CopyDestinationsTo(destinations);
+    std::string cities;
+    for (int i = 0; i < destinations.GetCount(); ++i) cities += destinations.GetAt(i)->GetCity();
+    const DestinationRecord* current = loaded.GetCurrentElement();
+    return cities + "/" + (current != nullptr ? current->GetCity() : "-");
+  };
+  struct Step {
+    const char* what;
+    std::uint8_t legFinished, destinationReached;
+    const char* after;  // the destinations left and the current element, as read back from the file
+    bool again = false;  // the leg finished before is reported once more
+  };
+  const Step steps[] = {
+      {"on the way to A", 0, 0, "ABC/A"},
+      {"A reached", 1, 0, "BC/B"},
+      {"A reported again before the route moved on", 1, 0, "BC/B", true},
+      {"on the way to B", 0, 0, "BC/B"},
+      {"still on the way to B", 0, 0, "BC/B"},
+      {"B reached", 1, 0, "C/C"},
+      {"on the way to C", 0, 0, "C/C"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    update(step.legFinished, step.destinationReached, step.again);
+    EXPECT_EQ(resumed(), step.after);
+  }
+  EXPECT_EQ(plan.GetLastIndex(), 1);
+  // The destination ends the tour, with the leg that finishes there.
+  update(1, 1, false);
+  EXPECT_EQ(plan.GetMode(), TourPlanModel::kModeSearchAround);
+  EXPECT_FALSE(std::filesystem::exists(PlanFile()));
+}
+
 TEST_F(RouteControlTest, TheHomeDestinationGoesToTheOnlyRequestOrToTheStart) {
   TestController& controller = Controller();
   host_.texts.erase(8002);

@@ -508,8 +508,15 @@ void GuidanceInfoUpdater::ReadLegs(Pass& pass) {
       RwLock* lock = legRoute->GetLock();
       if (lock != nullptr) lock->LockShared();
       const SnapshotRouteValues v = legRoute->GetValues();
-      const int time = legRoute->GetRemainingTime();
-      const int distance = legRoute->GetRemainingDistance(legRoute->GetPosition().matchedPoint);
+      // Only the current leg has a place of the car on it: a leg behind the car has nothing left,
+      // a leg ahead of it its whole length and time. Measured from its own matched point, which
+      // nothing ever set, a leg ahead counted from the map's origin.
+      int time = 0;
+      int distance = 0;
+      if (i > current) {
+        time = legRoute->GetRemainingTime();
+        distance = legRoute->GetLegLength();
+      }
       if (lock != nullptr) lock->UnlockShared();
       PutItem(item, &GuidanceLegItem::hasRoute, 1);
       PutItem(item, &GuidanceLegItem::reached, v.arrived);

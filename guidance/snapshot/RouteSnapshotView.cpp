@@ -28,6 +28,8 @@ const RoutePosition& RouteSnapshotView::GetPosition() { return route_->position;
 
 int RouteSnapshotView::GetRemainingDistance(const MapPoint& point) { return route_->GetRemainingDistance(point); }
 
+int RouteSnapshotView::GetLegLength() { return route_->GetLegLength(); }
+
 int RouteSnapshotView::GetRemainingTime() { return route_->GetRemainingTime(); }
 
 std::int16_t RouteSnapshotView::FillGuidanceState(const PositionSample& sample) {

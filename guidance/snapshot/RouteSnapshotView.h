@@ -27,6 +27,7 @@ class RouteSnapshotView : public SnapshotRoute {
   SnapshotRouteValues GetValues() override;
   const RoutePosition& GetPosition() override;
   int GetRemainingDistance(const MapPoint& point) override;
+  int GetLegLength() override;
   int GetRemainingTime() override;
   std::int16_t FillGuidanceState(const PositionSample& sample) override;
   int GetDistanceTo(const MapPoint& point) override;

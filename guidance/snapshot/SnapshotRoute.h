@@ -48,6 +48,8 @@ class SnapshotRoute {
 
   // Metres from the point to the end of the leg; sets the position's remainingValid.
   virtual int GetRemainingDistance(const MapPoint& point) = 0;
+  // Metres of the whole leg, from its start to its target point.
+  virtual int GetLegLength() = 0;
   // Minutes to the end of the leg.
   virtual int GetRemainingTime() = 0;
   // Direction from the sample to the route's matched point relative to the sample's heading.

@@ -137,6 +137,71 @@ TEST_F(FollowedDriveSnapshotTest, DriveThroughATurnToTheDestination) {
   EXPECT_EQ(info.remainingDistance, -1);
 }
 
+// A second leg from the first one's target on to (400,980), 600 m, that the car has not reached:
+// nothing has placed the car on its route, whose matched point is still the map's origin.
+TEST_F(FollowedDriveSnapshotTest, ALegAheadCountsItsWholeLengthInTheRemainingDistance) {
+  Seg first{{Pt(400, 380), Pt(400, 700)}, 2};
+  first.remaining = 6;
+  Seg last{{Pt(400, 700), Pt(400, 1000)}, 2, RouteSegmentFlags::kDestination};
+  last.remaining = 3;
+  auto next = MakeFollowRoute(&leg, {first, last}, Pt(400, 980), 2);
+  next->SetReferencePoint(Pt(400, 380));
+  next->GetSegmentAt(0)->remainingTime = 2;
+  job.routes.push_back(next.get());
+  job.legEnds.push_back(Pt(400, 980));
+  follower.OnRouteAvailable(1, 1);
+  for (int x = 0; x <= 300; x += 10) {
+    Drive(x, 0, 90);
+    if (info.followState != 1) continue;
+    SCOPED_TRACE(x);
+    ASSERT_EQ(info.legCount, 2);
+    const GuidanceLegItem* ahead = info.GetLegItemAt(1);
+    ASSERT_NE(ahead, nullptr);
+    EXPECT_EQ(ahead->distance, 600);
+    EXPECT_EQ(ahead->time, 2);
+    EXPECT_EQ(info.GetTotalRemainingDistance(), info.remainingDistance + 600);
+    EXPECT_LE(info.GetTotalRemainingDistance(), (400 - x) + 380 + 600);
+  }
+  EXPECT_EQ(info.currentLeg, 0);
+}
+
+// The first leg ends at a stop-over; the job goes on handing out that leg's route for a while
+// (its leg moves on once the finish has reached it). The stop is reached, and said, once: with the
+// arrival test armed, and without it (the leg then ends within the arrival distance on its last
+// segment, and its route was not marked as arrived).
+TEST_F(FollowedDriveSnapshotTest, AStopOverIsReachedOnceWhileTheJobStillHandsOutItsRoute) {
+  auto next = MakeFollowRoute(&leg, {{{Pt(400, 380), Pt(400, 1000)}, 2, RouteSegmentFlags::kDestination}},
+                              Pt(400, 980), 2);
+  next->SetReferencePoint(Pt(400, 380));
+  job.routes.push_back(next.get());
+  job.legEnds.push_back(Pt(400, 980));
+  for (const std::uint8_t armed : {1, 0}) {
+    SCOPED_TRACE(armed != 0 ? "arrival test armed" : "arrival test not armed");
+    route->destinationTest = armed;
+    route->arrived = 0;
+    leg.calls.clear();
+    follower.OnRouteAvailable(1, 1);
+    int finished = 0;
+    for (int x = 0; x <= 400; x += 10) {
+      Drive(x, 0, 90);
+      finished += info.legFinished;
+    }
+    for (int y = 0; y <= 380; y += 10) {
+      Drive(400, y, 0);
+      finished += info.legFinished;
+    }
+    // Standing at the stop while the job has not moved on.
+    for (int i = 0; i < 5; ++i) {
+      Drive(400, 380, 0);
+      finished += info.legFinished;
+    }
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(leg.Count("OnLegFinished"), 1);
+    EXPECT_EQ(info.destinationReached, 0);
+    EXPECT_EQ(route->arrived, 1);
+  }
+}
+
 namespace {
 class SyncCounter : public SnapshotRouteUser {
  public:

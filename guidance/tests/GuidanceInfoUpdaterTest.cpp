@@ -364,8 +364,10 @@ TEST_F(GuidanceInfoUpdaterTest, LegItemsAreRebuiltOnlyForANewJob) {
   otherRoute.values.revision = 8;
   otherRoute.values.segmentCount = 17;
   otherRoute.remainingTime = 31;
-  otherRoute.remainingDistance = 24000;
-  otherRoute.position.matchedPoint = MapPoint(7, 8);
+  // Nothing has placed the car on a leg ahead: measured from its matched point, which is still the
+  // map's origin, it would be thousands of kilometres long.
+  otherRoute.remainingDistance = 5763253;
+  otherRoute.legLength = 24000;
   job.id = 7;
   job.legs = {{&route, MapPoint(5000, 6000)}, {&otherRoute, MapPoint(9000, 9500)}, {nullptr, MapPoint(12000, 12500)}};
   follower.watched.push_back(&third);
@@ -383,8 +385,7 @@ TEST_F(GuidanceInfoUpdaterTest, LegItemsAreRebuiltOnlyForANewJob) {
   EXPECT_EQ(second->target, MapPoint(9000, 9500));
   EXPECT_EQ(second->hasRoute, 1);
   EXPECT_EQ(second->time, 31);
-  EXPECT_EQ(second->distance, 24000);
-  EXPECT_EQ(otherRoute.lastRemainingPoint, MapPoint(7, 8)) << "a waiting leg measures from its own matched point";
+  EXPECT_EQ(second->distance, 24000) << "a leg ahead counts its whole length";
   EXPECT_EQ(second->revision, 8);
   EXPECT_EQ(second->segmentCount, 17);
   EXPECT_EQ(last->valid, 1);

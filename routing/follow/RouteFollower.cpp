@@ -392,6 +392,20 @@ bool RouteFollower::FetchActiveRoute(RouteJobApi* job, Pending& pending) {
     job->ReleaseRoute(route, &events_);
     return false;
   }
+  if (route != nullptr) {
+    bool finished = false;
+    {
+      SharedRouteLock routeLock(route);
+      finished = route->arrived != 0;
+    }
+    if (finished) {
+      // The route of the leg just finished, handed out again until the job has moved on to the
+      // next leg: followed again, its end would be reached and the leg finished once more (a
+      // stop-over beside the car was reported three times).
+      job->ReleaseRoute(route, &events_);
+      return false;
+    }
+  }
   if (route == nullptr) {
     if (activeRoute != nullptr && awaitingRoute == 0) {
       awaitingRoute = 1;
@@ -561,6 +575,12 @@ bool RouteFollower::OnLegFinished(bool last) {
       ++legCounter;
     }
     clearTrafficTags = 1;
+    if (activeRoute != nullptr) {
+      // Finished within the arrival distance but off its last segment, the route was not marked
+      // arrived: it is done all the same, and must not be followed again.
+      ExclusiveRouteLock routeLock(activeRoute);
+      activeRoute->arrived = 1;
+    }
     if (activeRoute != nullptr && activeRoute->GetListener() != nullptr) {
       activeRoute->GetListener()->OnLegFinished(activeRoute);
     }

@@ -118,6 +118,33 @@ TEST_F(RouteTest, RemainingDistanceFromAnyPosition) {
   }
 }
 
+// A leg not yet reached: from its start point on the first segment (the whole link it starts on)
+// to the target point, whatever the position it holds (the map's origin until the car is on it).
+TEST_F(RouteTest, LegLengthRunsFromTheStartPointToTheTarget) {
+  struct Case {
+    const char* what;
+    int startX;
+    int withoutGeometry;  // a segment whose shape has not arrived (-1 none)
+    int metres;
+  } cases[] = {
+      {"from the start of the first link", 0, -1, 450},
+      {"from a start point inside the first link", 40, -1, 410},
+      {"a segment without shape: the calculation's distance from its start", 0, 4, 400 + 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    route.SetReferencePoint(Pt(c.startX, 3));
+    for (int i = 0; i < route.GetSegmentCount(); ++i) route.GetSegmentAt(i)->flags.SetFlag2000(i != c.withoutGeometry);
+    EXPECT_EQ(route.GetLegLength(), c.metres);
+  }
+  // A leg of the destination segment alone.
+  Route shortLeg(8, nullptr, nullptr);
+  shortLeg.AddSegment(MakeSegment({kLinkC, {Pt(400, 0), Pt(500, 0)}, 2, 1, 0, 1, RouteSegmentFlags::kDestination}));
+  shortLeg.SetTargetPoint(Pt(450, 0));
+  shortLeg.SetReferencePoint(Pt(420, 0));
+  EXPECT_EQ(shortLeg.GetLegLength(), 30);
+}
+
 TEST_F(RouteTest, RemainingDistanceNeedsGeometry) {
   PlaceAt(1, 150, 1);
   route.GetSegmentAt(1)->flags.SetFlag2000(false);

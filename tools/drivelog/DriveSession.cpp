@@ -89,6 +89,10 @@ std::ostream& operator<<(std::ostream& os, const DriveNotice& n) {
             << " m (" << n.metres << " m at " << n.speedKmh << " km/h) '" << n.road << "'}";
 }
 
+std::ostream& operator<<(std::ostream& os, const DriveStop& s) {
+  return os << "stop{#" << s.index << " leg " << s.leg << (s.last ? " destination" : "") << "}";
+}
+
 std::ostream& operator<<(std::ostream& os, const DriveReroute& r) {
   return os << "reroute{#" << r.index << " route " << r.routeId << "}";
 }
@@ -104,6 +108,7 @@ class DriveSession::SnapshotTap : public Observer {
       lastNewRoute = info->followedRouteId;
       reroutes.push_back({index.load(), timeMs.load(), info->followedRouteId});
     }
+    if (info->legFinished != 0) stops.push_back({index.load(), timeMs.load(), info->currentLeg, info->destinationReached != 0});
     if (changes->noticeChanged == 0) return;
     const GuidanceNotice* notice = info->GetNotice();
     if (notice == nullptr) return;
@@ -130,6 +135,7 @@ class DriveSession::SnapshotTap : public Observer {
   std::mutex mutex;
   std::vector<DriveNotice> notices;
   std::vector<DriveReroute> reroutes;
+  std::vector<DriveStop> stops;
   std::int32_t lastNewRoute = -1;
 };
 
@@ -266,6 +272,10 @@ bool DriveSession::Start() {
 bool DriveSession::RequestRoute(const GeoCoord& destination) { return RequestRoute(destination, RouteOptions()); }
 
 bool DriveSession::RequestRoute(const GeoCoord& destination, const RouteOptions& options) {
+  return RequestRoute(std::vector<GeoCoord>{destination}, options);
+}
+
+bool DriveSession::RequestRoute(const std::vector<GeoCoord>& destinations, const RouteOptions& options) {
   if (!parts_ || parts_->engine == nullptr) return false;
   // A map the engine refused is said as such, at once, instead of as a route that failed.
   switch (parts_->engine->GetMapFileSet().GetInfo()->state) {
@@ -283,12 +293,14 @@ bool DriveSession::RequestRoute(const GeoCoord& destination, const RouteOptions&
       return false;
   }
   RouteRequestManager* requests = parts_->engine->GetRouteRequestManager();
-  DestinationRecord record;
-  record.latitude = destination.latitude;
-  record.longitude = destination.longitude;
-  record.geocodeType = 0;
   DestinationList list;
-  list.AddCopy(record);
+  for (const GeoCoord& destination : destinations) {
+    DestinationRecord record;
+    record.latitude = destination.latitude;
+    record.longitude = destination.longitude;
+    record.geocodeType = 0;
+    list.AddCopy(record);
+  }
   if (!requests->StartWithDestinations(list, options, false)) {
     error_ = "the route request was refused";
     return false;
@@ -405,6 +417,14 @@ DriveStep DriveSession::ReadSnapshot(const DriveFix& fix, std::size_t index, boo
   s.remainingMinutes = info->remainingTime;
   s.routeId = info->followedRouteId;
   s.destinationReached = info->destinationReached != 0;
+  s.legCount = info->legsAvailable != 0 ? info->legCount : 0;
+  s.currentLeg = info->currentLeg;
+  for (int i = 0; i < info->GetLegItemCount(); ++i) {
+    const GuidanceLegItem* item = info->GetLegItemAt(i);
+    s.legDistances.push_back(item == nullptr ? -1 : item->passed != 0 ? -2 : item->distance);
+  }
+  s.totalRemainingDistance = info->GetTotalRemainingDistance();
+  s.totalRemainingMinutes = info->GetTotalRemainingTime();
   if (const RouteRequestStatus* status = info->GetRouteRequestStatus(requests->GetId())) {
     s.requestState = status->state;
     s.requestStep = status->code;
@@ -586,6 +606,7 @@ void DriveSession::Stop() {
     std::lock_guard<std::mutex> hold(p.tap.mutex);
     keptNotices_ = p.tap.notices;
     keptReroutes_ = p.tap.reroutes;
+    keptStops_ = p.tap.stops;
   }
   p.host.reset();
   p.settings.reset();
@@ -602,6 +623,12 @@ std::vector<DriveNotice> DriveSession::Notices() const {
   if (!parts_) return keptNotices_;
   std::lock_guard<std::mutex> hold(parts_->tap.mutex);
   return parts_->tap.notices;
+}
+
+std::vector<DriveStop> DriveSession::Stops() const {
+  if (!parts_) return keptStops_;
+  std::lock_guard<std::mutex> hold(parts_->tap.mutex);
+  return parts_->tap.stops;
 }
 
 std::vector<DriveReroute> DriveSession::Reroutes() const {

@@ -61,6 +61,13 @@ struct DriveStep {
   int requestState = 0;        // the route request's status: state and step
   int requestStep = 0;
   std::vector<DriveRouteRow> routeList;  // the current leg's rows (only while the list is shown)
+  // The legs of a route through stop-overs: the leg driven, and each leg's distance as the screens
+  // read it (-1 without a route, -2 for a leg already passed).
+  int legCount = 0;
+  int currentLeg = -1;
+  std::vector<int> legDistances;
+  int totalRemainingDistance = -1;  // the route's, to its destination, as the map shows it
+  int totalRemainingMinutes = -1;
 };
 
 std::ostream& operator<<(std::ostream& os, const DriveStep& s);
@@ -89,6 +96,16 @@ struct DriveRouteLink {
   std::uint32_t link = 0;  // directed link id (bit 27: direction of travel)
   double metres = 0.0;     // from the vehicle's place on the route to the start of the link
 };
+
+// A stop-over or the destination reached: the update that finished a leg.
+struct DriveStop {
+  std::size_t index = 0;  // sequence number of the fix during which the leg was finished
+  std::int64_t timeMs = 0;
+  int leg = -1;           // the leg finished
+  bool last = false;      // the destination
+};
+
+std::ostream& operator<<(std::ostream& os, const DriveStop& s);
 
 // A route taken by the follower after an accepted recalculation.
 struct DriveReroute {
@@ -173,6 +190,8 @@ class DriveSession {
   // calculated once a fix has put the vehicle on a road.
   bool RequestRoute(const GeoCoord& destination);
   bool RequestRoute(const GeoCoord& destination, const RouteOptions& options);
+  // A route through stop-overs: one leg to each destination in turn.
+  bool RequestRoute(const std::vector<GeoCoord>& destinations, const RouteOptions& options);
   // Hands one fix to the engine through the host's position feed (the clock first moves to the
   // fix's time) and waits until the engine is idle; index is the fix's sequence number, which the
   // recorded step, notices and reroutes carry. False when the engine did not become idle.
@@ -209,6 +228,8 @@ class DriveSession {
   const std::vector<DriveStep>& Steps() const { return steps_; }
   std::vector<DriveNotice> Notices() const;
   std::vector<DriveReroute> Reroutes() const;
+  // Every leg finished, in order.
+  std::vector<DriveStop> Stops() const;
   const std::string& MapFile() const { return mapFile_; }
   const std::string& Error() const { return error_; }
 
@@ -229,6 +250,7 @@ class DriveSession {
   std::vector<DriveStep> steps_;
   std::vector<DriveNotice> keptNotices_;
   std::vector<DriveReroute> keptReroutes_;
+  std::vector<DriveStop> keptStops_;
   std::vector<DriveManoeuvre> manoeuvres_;
   std::string error_;
 };

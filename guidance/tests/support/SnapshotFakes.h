@@ -55,6 +55,7 @@ class FakeRoute : public SnapshotRoute {
     position.remainingValid = measured;
     return remainingDistance;
   }
+  int GetLegLength() override { return legLength; }
   int GetRemainingTime() override { return remainingTime; }
   std::int16_t FillGuidanceState(const PositionSample&) override { return guidanceDirection; }
   int GetDistanceTo(const MapPoint&) override { return distanceToTarget; }
@@ -125,6 +126,7 @@ class FakeRoute : public SnapshotRoute {
   std::uint8_t measured = 1;
   int remainingDistance = 0;
   MapPoint lastRemainingPoint;
+  int legLength = 0;
   int remainingTime = 0;
   std::int16_t guidanceDirection = 0;
   int distanceToTarget = 0;
