@@ -100,11 +100,13 @@ std::u16string PositionManager::GetTrackPath() {
 }
 
 PositionRecord PositionManager::GetCurrentPosition() {
+  if (readHook_) readHook_();
   LockGuard guard(&lock_);
   return current_;
 }
 
 PositionRecord PositionManager::GetLastValidPosition() {
+  if (readHook_) readHook_();
   LockGuard guard(&lock_);
   LoadLastValidLocked();
   return lastValid_;
