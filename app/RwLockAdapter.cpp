@@ -64,7 +64,10 @@ int RwLockAdapter::LockWrite() {
   ++writerCount_;  // from here on new readers wait
   const std::uint16_t ownReads = GetDepths(self).read;
   readerCount_ -= ownReads;  // the thread's own reads do not block it
-  while (!(readerCount_ < 1 && (owner_ == 0 || owner_ == self))) {
+  for (;;) {
+    const bool admitted = readerCount_ < 1 && (owner_ == 0 || owner_ == self);
+    if (writerCheckHook_) writerCheckHook_(admitted);
+    if (admitted) break;
     ce::LeaveCriticalSection(&stateLock_);
     ce::WaitForSingleObject(noReaderEvent_, kWriterWaitStepMs);
     ce::EnterCriticalSection(&stateLock_);
@@ -104,7 +107,9 @@ int RwLockAdapter::UnlockWrite() {
   SetDepths(self, depths);
   ce::LeaveCriticalSection(&writeLock_);
   ce::EnterCriticalSection(&stateLock_);
-  owner_ = 0;
+  // An inner unlock of a nested hold keeps the owner: the thread still writes, and a waiting
+  // writer must not pass it.
+  if (depths.write == 0) owner_ = 0;
   if (--writerCount_ == 0) {
     ce::SetEvent(noWriterEvent_);  // waiting readers go on
   } else {

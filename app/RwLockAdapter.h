@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 
 #include "engine/Lockable.h"
@@ -34,6 +35,9 @@ class RwLockAdapter : public RwLock {
   bool HasThreadEntry();
   std::int32_t GetReaderCount();
   std::int32_t GetWriterCount();
+  // For tests: called each time a writer tests whether it may go on, with the answer (under the
+  // lock's state lock: it must not use the lock). Set while no thread uses the lock.
+  void SetWriterCheckHookForTest(std::function<void(bool admitted)> hook) { writerCheckHook_ = std::move(hook); }
 
  private:
   struct Depths {
@@ -48,9 +52,10 @@ class RwLockAdapter : public RwLock {
   ce::HANDLE noReaderEvent_;
   std::int32_t writerCount_ = 0;
   std::int32_t readerCount_ = 0;
-  ce::DWORD owner_ = 0;  // 0: no thread (thread ids are never 0)
+  ce::DWORD owner_ = 0;  // 0: no thread (thread ids are never 0); kept until its outermost unlock
   ce::CRITICAL_SECTION stateLock_;
   ce::CRITICAL_SECTION writeLock_;
   ce::CRITICAL_SECTION mapLock_;
   std::unordered_map<ce::DWORD, Depths> threads_;
+  std::function<void(bool admitted)> writerCheckHook_;
 };

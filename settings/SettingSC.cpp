@@ -563,11 +563,13 @@ void SettingSC::OpenKeyboard(const char* standard, const char* phone) {
 // The getting-started viewer. Its own settings store reads the settings file when it starts, so
 // the finishing step's deletions must be in the file first: they are saved at once, not by the
 // store's delayed save, or the viewer would bring the deleted values back and lose the changes.
+// Without a viewer to start (no "HelpApp" value) the action does nothing.
 void SettingSC::LaunchHelp() {
   const std::string path = HelpPath();
+  if (path.empty()) return;
   StartupStep(9);
   SaveSettings();
-  if (!path.empty()) launch_(path);
+  launch_(path);
 }
 
 std::string SettingSC::HelpPath() {

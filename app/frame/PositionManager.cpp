@@ -100,11 +100,13 @@ std::u16string PositionManager::GetTrackPath() {
 }
 
 PositionRecord PositionManager::GetCurrentPosition() {
+  if (readHook_) readHook_();
   LockGuard guard(&lock_);
   return current_;
 }
 
 PositionRecord PositionManager::GetLastValidPosition() {
+  if (readHook_) readHook_();
   LockGuard guard(&lock_);
   LoadLastValidLocked();
   return lastValid_;
@@ -241,9 +243,9 @@ bool PositionManager::Correct(PositionRecord& r, const PositionRecord& last) {
       }
     }
   }
-  if (r.fixStatus != PositionRecord::kValidFix) return reckoned;
-
-  if (std::fabs(r.course) < 0.5 && r.speed > kCourseFromMovementKmh) {
+  // The course from the movement for valid fixes only; every record's course is brought into
+  // range (a record without a valid fix reaches the listeners and the engine all the same).
+  if (r.fixStatus == PositionRecord::kValidFix && std::fabs(r.course) < 0.5 && r.speed > kCourseFromMovementKmh) {
     const double dy = (r.latitude - last.latitude) * kKmPerDegree;
     const double dx = (r.longitude - last.longitude) * std::cos(r.latitude * kDegreesToRadians) * kKmPerDegree;
     r.course = std::atan2(dx, dy) * kRadiansToDegrees;

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,6 +82,9 @@ class PositionManager : public PositionListener {
   // (the stored position, loaded on first use, until a real valid fix arrives).
   PositionRecord GetCurrentPosition();
   PositionRecord GetLastValidPosition();
+  // Run on the asking thread by both, before they take the lock: lets a test tell a record exactly
+  // when a caller asks (set before records or questions come).
+  void SetReadHookForTest(std::function<void()> hook) { readHook_ = std::move(hook); }
 
   // Route simulation: on (its positions drive, real fixes are recorded but hidden), frozen (real
   // valid fixes pass and hold the simulation at the last valid position).
@@ -124,6 +128,7 @@ class PositionManager : public PositionListener {
   std::atomic<bool> frozen_{false};
   std::atomic<bool> simulatedFixPending_{false};
 
+  std::function<void()> readHook_;
   CriticalSection lock_;
   // Under the lock.
   std::vector<PositionListener*> listeners_;

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -80,6 +82,55 @@ TEST(RwLockAdapterTest, WritersArePreferredOverNewReaders) {
   writer.join();
   readerC.join();
   EXPECT_TRUE(writerWasDoneForC);
+}
+
+// A writer that nests its write lock, leaves the inner hold and then reads still owns the lock: a
+// writer that comes meanwhile may not pass, and gets in only once the first thread read its last.
+TEST(RwLockAdapterTest, AnInnerWriteUnlockLetsNoOtherWriterIn) {
+  RwLockAdapter lock;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<bool> checks;
+  bool reading = false;
+  bool inWhileRead = true;
+  lock.SetWriterCheckHookForTest([&](bool admitted) {
+    std::lock_guard<std::mutex> hold(mutex);
+    checks.push_back(admitted);
+    changed.notify_all();
+  });
+  lock.LockWrite();
+  lock.LockWrite();
+  lock.UnlockWrite();
+  {
+    // This thread's own checks are past.
+    std::lock_guard<std::mutex> hold(mutex);
+    checks.clear();
+  }
+  std::thread writer([&] {
+    lock.LockWrite();
+    {
+      std::lock_guard<std::mutex> hold(mutex);
+      inWhileRead = reading;
+    }
+    lock.UnlockWrite();
+  });
+  {
+    std::unique_lock<std::mutex> hold(mutex);
+    changed.wait(hold, [&] { return !checks.empty(); });
+    EXPECT_FALSE(checks.front()) << "the writer passed a thread that still writes";
+    reading = true;
+  }
+  lock.LockRead();
+  lock.UnlockWrite();
+  {
+    std::lock_guard<std::mutex> hold(mutex);
+    reading = false;
+  }
+  lock.UnlockRead();
+  writer.join();
+  EXPECT_FALSE(inWhileRead);
+  EXPECT_EQ(lock.GetReaderCount(), 0);
+  EXPECT_EQ(lock.GetWriterCount(), 0);
 }
 
 TEST(RwLockAdapterTest, StressNestedReadersAndWriters) {

@@ -3,6 +3,7 @@
 // colour and the filter, backspace, the length limit, the letters label and the timer's lifetime.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -153,6 +154,19 @@ TEST_F(PhoneKeyboardTest, RefusedLetterShowsInItsColourAndIsDiscarded) {
   EXPECT_EQ(Phone()->GetDisplay()->GetAcceptedColour().blue, 255);
   WaitOut();
   EXPECT_EQ(Text(), "B");
+}
+
+// A phone key stands for several letters and is pressed repeatedly to reach one: the allowed
+// letters never disable a key or a hardware key group of the phone keyboard, whichever they are.
+TEST_F(PhoneKeyboardTest, AllowedLettersDisableNoKey) {
+  StartPhone();
+  ASSERT_GT(Phone()->GetHardKeyCount(), 0);
+  for (const char* allowed : {"B", "E", ""}) {
+    SCOPED_TRACE(std::string("allowed \"") + allowed + "\"");
+    Phone()->SetAllowedLetters(allowed, static_cast<int>(std::strlen(allowed)), 1, 0, 1, false);
+    for (const char* key : {"KeyABC", "KeyDEF"}) EXPECT_TRUE(Find(key)->IsEnabled()) << key;
+    for (int i = 0; i < Phone()->GetHardKeyCount(); ++i) EXPECT_EQ(Phone()->GetHardKey(i)->enabled, 1) << i;
+  }
 }
 
 TEST_F(PhoneKeyboardTest, BackspaceDropsOnlyThePendingLetter) {

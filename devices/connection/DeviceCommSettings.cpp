@@ -437,9 +437,10 @@ int DeviceCommSettings::Connect() {
                    &dataCall_);
     }
     setup_.SetConnected();
-    // The worker follows the adopted connection, so that its end is noticed.
-    outsideConnection_ = 1;
+    // The worker follows the adopted connection, so that its end is noticed. Its state is known
+    // before the worker may poll it: otherwise the worker would take it for a change.
     lastRasState_ = BearerDialer::kConnected;
+    outsideConnection_ = 1;
     keepConnected_ = 1;
     NotifyModemStatus(0);
     NotifyConnectionState(BearerDialer::kConnected, 0);

@@ -165,7 +165,7 @@ class DeviceCommSettings : public CommSettings, public Runnable, public Connecti
   std::atomic<std::uint8_t> useAutoConfig_{1};
   std::atomic<std::uint8_t> useGprs_{1};
   std::atomic<std::uint8_t> useCsd_{1};
-  int lastRasState_ = 8193;  // the worker's last polled state of an adopted connection
+  std::atomic<int> lastRasState_{8193};  // the worker's last polled state of an adopted connection
   DataCall dataCall_;
   ConnectionSetup setup_;
   std::atomic<BearerDialer*> activeDialer_{nullptr};

@@ -138,15 +138,21 @@ void GPSView::OnLoad() {
     speedFormat_ = keep(kSpeed, kSpeedFormatChars);
     altitudeFormat_ = keep(kAltitude, kAltitudeFormatChars);
   }
-  if (positions_ != nullptr) positions_->AddListener(this);
-  if (table_ != nullptr) table_->AddObserver(this);
   {
     std::lock_guard<std::mutex> hold(lock_);
-    if (positions_ != nullptr) fix_ = positions_->GetCurrentPosition();
-    if (table_ != nullptr) {
-      const std::uint16_t top = table_->GetTopValue(this);
-      if (top == kNoFixYet || top == kNoFixYetOther) fix_.fixStatus = PositionRecord::kNoFix;
-    }
+    fixSinceOpening_ = false;
+  }
+  if (positions_ != nullptr) positions_->AddListener(this);
+  if (table_ != nullptr) table_->AddObserver(this);
+  // Both are asked without the view's lock: the manager tells its listeners under its own lock,
+  // and this view's listener takes the view's lock.
+  const PositionRecord current = positions_ != nullptr ? positions_->GetCurrentPosition() : PositionRecord();
+  const std::uint16_t top = table_ != nullptr ? table_->GetTopValue(this) : 0;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    // A fix told meanwhile is newer than the one asked for.
+    if (positions_ != nullptr && !fixSinceOpening_) fix_ = current;
+    if (table_ != nullptr && (top == kNoFixYet || top == kNoFixYetOther)) fix_.fixStatus = PositionRecord::kNoFix;
   }
   SkinElement* compass = Find(kCompass);
   if (compass == nullptr) compass = Find(kCompassOld);
@@ -192,6 +198,7 @@ void GPSView::OnPosition(const PositionRecord& record) {
   {
     std::lock_guard<std::mutex> hold(lock_);
     fix_ = record;
+    fixSinceOpening_ = true;
   }
   heading_.OnPosition(record);
   MainThreadInvoker::Instance()->Post(this, kRedraw, 0, 0, nullptr);

@@ -69,6 +69,8 @@ class GPSView : public ScreenForm, public PositionListener, public PriorityState
   UnitManager* units_ = nullptr;
   std::mutex lock_;
   PositionRecord fix_;
+  // Under the lock: a fix was told since the view began to open.
+  bool fixSinceOpening_ = false;
   HeadingSource heading_;
   SkinContainer* root_ = nullptr;
   Colour normalColour_;

@@ -1,12 +1,19 @@
 // The GPS status screen over a fixture form: the signal icon's state (clamped for replayed
 // satellite counts), the altitude in steps of 5 m, the status record's sticky satellites and the
 // position kept after a fix loss, the texts of a fix with and without time, speed in both unit
-// modes, hostile skin formats, and a closing while redraws are queued.
+// modes, hostile skin formats, a closing while redraws are queued, and a fix told while the screen
+// opens.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/frame/PositionManager.h"
 #include "app/frame/UnitManager.h"
@@ -14,6 +21,7 @@
 #include "devices/gpsscreens/GPSSimulationArea.h"
 #include "devices/gpsscreens/GPSView.h"
 #include "devices/gpsscreens/GpsStatusRecord.h"
+#include "devices/tests/support/PositionLog.h"
 #include "foundation/MainThreadInvoker.h"
 #include "mapview/CompassBitmapElement.h"
 #include "mapview/HeadingObservable.h"
@@ -130,6 +138,61 @@ TEST(GpsScreensValues, TheSignalIconStateAndTheAltitudeStep) {
   for (const auto& [metres, shown] : {std::pair{412, 410}, std::pair{414, 410}, std::pair{415, 415}, std::pair{4, 0}}) {
     EXPECT_EQ(GPSView::ShownAltitude(metres), shown) << metres;
   }
+}
+
+// A fix told while the screen opens, at the moment it asks the manager for the current fix: the
+// manager holds its lock while it tells its listeners, the screen among them, so the screen must
+// not ask while it holds its own. A hang shows as an opening that never ends; its threads can then
+// never be ended, so the scene is left to them.
+TEST(GpsScreensLocks, AFixToldWhileTheScreenAsksForTheCurrentOneLetsItOpen) {
+  struct Scene {
+    PositionManager positions;
+    GpsStatusRecord status;
+    // Listed before the screen: once it has the record the manager holds its lock until the
+    // screen was told too.
+    PositionLog first;
+    GPSView view{&positions, &status, nullptr};
+    std::atomic<bool> told{false};
+    std::thread delivery;
+    std::thread opening;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool opened = false;
+  };
+  auto scene = std::make_unique<Scene>();
+  Scene& s = *scene;
+  s.positions.AddListener(&s.first);
+  s.positions.SetReadHookForTest([&s] {
+    if (s.told.exchange(true)) return;
+    s.delivery = std::thread([&s] { s.positions.OnPosition(GpsScreensFix(30, 100, 12)); });
+    s.first.WaitFor(1, 60000);
+  });
+  s.opening = std::thread([&s] {
+    s.view.OnLoad();
+    std::lock_guard<std::mutex> hold(s.mutex);
+    s.opened = true;
+    s.changed.notify_all();
+  });
+  bool opened = false;
+  {
+    std::unique_lock<std::mutex> hold(s.mutex);
+    opened = s.changed.wait_for(hold, std::chrono::seconds(30), [&s] { return s.opened; });
+  }
+  if (!opened) {
+    s.delivery.detach();
+    s.opening.detach();
+    static Scene* hung = scene.release();
+    FAIL() << "the screen and the manager wait for each other (" << hung << ")";
+  }
+  s.opening.join();
+  s.delivery.join();
+  ASSERT_TRUE(s.told);
+  // The screen shows the fix told while it opened.
+  const std::vector<PositionRecord> told = s.first.Records();
+  ASSERT_EQ(told.size(), 1u);
+  std::lock_guard<std::mutex> hold(s.status.lock);
+  EXPECT_EQ(s.status.fixStatus, PositionRecord::kValidFix);
+  EXPECT_DOUBLE_EQ(s.status.latitude, told[0].latitude);
 }
 
 TEST(GpsScreensValues, TheRecordKeepsTheSatellitesFlagAndTheLastPositionAfterAFixLoss) {

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "devices/tmc/TmcService.h"
 #include "devices/tmc/gpstmcdll/GpsTmcDll.h"
@@ -63,6 +64,57 @@ TEST(TmcServiceTest, EachListenerIsRegisteredOnceAndCalledOncePerBroadcast) {
   service.AsReceiverListener()->OnStationInfo(TmcNotification(8, "", 0, 0));
   EXPECT_EQ(a.Ids(), "7");
   EXPECT_EQ(b.Ids(), "7 8");
+}
+
+// A listener that changes the registrations while it is told: one removed meanwhile is not told
+// any more, one added is told from the next broadcast on, and every other one exactly once.
+TEST(TmcServiceTest, ListenersChangedDuringABroadcastAreToldOnlyWhileRegistered) {
+  enum Change { kRemoveItself, kRemoveTheNext, kAddNew };
+  const struct {
+    Change change;
+    std::string first, second, third, added;  // the notifications each received after two broadcasts
+  } cases[] = {
+      {kRemoveItself, "1", "1 2", "1 2", ""},
+      {kRemoveTheNext, "1 2", "", "1 2", ""},
+      {kAddNew, "1 2", "1 2", "1 2", "2"},
+  };
+  for (const auto& c : cases) {
+    TmcService service;
+    RecordingTmcListener second;
+    RecordingTmcListener third;
+    // Enough to make the list grow while it is walked.
+    std::vector<RecordingTmcListener> added(8);
+    struct Changer : RecordingTmcListener {
+      void OnStationInfo(const TmcNotification& notification) override {
+        RecordingTmcListener::OnStationInfo(notification);
+        if (done) return;
+        done = true;
+        if (change == kRemoveItself) service->RemoveListener(this);
+        if (change == kRemoveTheNext) service->RemoveListener(next);
+        if (change == kAddNew) {
+          for (RecordingTmcListener& listener : *added) service->AddListener(&listener);
+        }
+      }
+      Change change = kRemoveItself;
+      TmcService* service = nullptr;
+      TmcInputListener* next = nullptr;
+      std::vector<RecordingTmcListener>* added = nullptr;
+      bool done = false;
+    } first;
+    first.change = c.change;
+    first.service = &service;
+    first.next = &second;
+    first.added = &added;
+    service.AddListener(&first);
+    service.AddListener(&second);
+    service.AddListener(&third);
+    service.AsReceiverListener()->OnStationInfo(TmcNotification(1, "", 0, 0));
+    service.AsReceiverListener()->OnStationInfo(TmcNotification(2, "", 0, 0));
+    EXPECT_EQ(first.Ids(), c.first) << c.change;
+    EXPECT_EQ(second.Ids(), c.second) << c.change;
+    EXPECT_EQ(third.Ids(), c.third) << c.change;
+    for (const RecordingTmcListener& listener : added) EXPECT_EQ(listener.Ids(), c.added) << c.change;
+  }
 }
 
 TEST(TmcServiceTest, CommandsGoToTheReceiverAndNowhereWithoutOne) {

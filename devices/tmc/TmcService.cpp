@@ -61,11 +61,19 @@ void TmcService::SetKindValidity(std::uint32_t kind, std::uint32_t value) {
 }
 
 void TmcService::OnData(TmcRecordList* records) {
-  LockGuard guard(&lock_);
-  for (TmcInputListener* listener : listeners_) listener->OnData(records);
+  Tell([records](TmcInputListener* listener) { listener->OnData(records); });
 }
 
 void TmcService::OnStationInfo(const TmcNotification& notification) {
+  Tell([&notification](TmcInputListener* listener) { listener->OnStationInfo(notification); });
+}
+
+void TmcService::Tell(const std::function<void(TmcInputListener*)>& call) {
   LockGuard guard(&lock_);
-  for (TmcInputListener* listener : listeners_) listener->OnStationInfo(notification);
+  // A listener may add or remove listeners while it is told (the lock is recursive): the broadcast
+  // goes through a copy of the list, to those still registered.
+  const std::vector<TmcInputListener*> listeners = listeners_;
+  for (TmcInputListener* listener : listeners) {
+    if (std::find(listeners_.begin(), listeners_.end(), listener) != listeners_.end()) call(listener);
+  }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,12 +36,15 @@ class TmcService : public ITmcService, public TmcInputListener {
 
   // From the receiver, on the user-interface thread: passed on under the lock, so a registration
   // from another thread waits for the broadcast. The records go to the listeners (in this program
-  // the engine's TMC source takes them).
+  // the engine's TMC source takes them). A listener added during a broadcast is told from the next
+  // one on; one removed during it is not told any more.
   void OnData(TmcRecordList* records) override;
   void OnStationInfo(const TmcNotification& notification) override;
   TmcInputAdapter* GetAdapter() override { return nullptr; }
 
  private:
+  void Tell(const std::function<void(TmcInputListener*)>& call);
+
   CriticalSection lock_;
   TmcReceiver* receiver_ = nullptr;
   TmcInputEvents* observer_ = nullptr;

@@ -782,6 +782,7 @@ int MapDataServer::DecodeElements(MapDataRequest* request) {
     } else if (t->holder != nullptr && *t->holder != nullptr) {
       (*t->holder)->insert((*t->holder)->end(), points.begin(), points.end());
     }
+    AfterResultWrite(r);
     ReleaseParts(r);
     return 0;
   }
@@ -1185,6 +1186,7 @@ void MapDataServer::NearestResultStep(MapDataRequest* request) {
         result.linkId = choice.linkId | (choice.reverse ? link_id::kDirectionBit : 0u);
         (*r->results)->push_back(result);
       }
+      AfterResultWrite(r);
     } else {
       // Blocks without a single road: nothing was found.
       r->SetResultFlag(1);
@@ -1200,7 +1202,11 @@ void MapDataServer::NearestResultStep(MapDataRequest* request) {
 }
 
 void MapDataServer::BeforeResultWrite(const MapDataRequest* request) const {
-  if (resultWriteHook_) resultWriteHook_(request->type);
+  if (resultWriteHook_) resultWriteHook_(request->type, false);
+}
+
+void MapDataServer::AfterResultWrite(const MapDataRequest* request) const {
+  if (resultWriteHook_) resultWriteHook_(request->type, true);
 }
 
 // ---- Distances

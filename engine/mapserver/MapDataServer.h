@@ -186,9 +186,11 @@ class MapDataServer : public NavJobCallback, public WorkerTask {
   // Called by the block part waiters of requests (user value = request id).
   void QueueCompletion(int requestId, int kind);
   // For tests: called with the request type under the request lock whenever a request is about
-  // to write its answer into the caller's result objects (on the worker for a pending request),
-  // so that a test can meet the worker there.
-  void SetResultWriteHookForTest(std::function<void(int type)> hook) { resultWriteHook_ = std::move(hook); }
+  // to write its answer into the caller's result objects (written false) and once it has (written
+  // true), on the worker for a pending request, so that a test can meet the worker there.
+  void SetResultWriteHookForTest(std::function<void(int type, bool written)> hook) {
+    resultWriteHook_ = std::move(hook);
+  }
 
  private:
   struct Completion {
@@ -236,6 +238,7 @@ class MapDataServer : public NavJobCallback, public WorkerTask {
   void ScanElements(MapDataRequest* request);
   void NearestResultStep(MapDataRequest* request);
   void BeforeResultWrite(const MapDataRequest* request) const;
+  void AfterResultWrite(const MapDataRequest* request) const;
 
   int nextRequestId_ = 0;
   std::array<ObjectLocator, 3> locatorCache_{};
@@ -252,5 +255,5 @@ class MapDataServer : public NavJobCallback, public WorkerTask {
   std::unique_ptr<Lockable> completionLock_;
   std::unique_ptr<Lockable> searchLock_;  // serialises the index searches with their page deliveries
   std::vector<PolylinePoint> scratch_;  // one polyline of the element scan
-  std::function<void(int type)> resultWriteHook_;
+  std::function<void(int type, bool written)> resultWriteHook_;
 };

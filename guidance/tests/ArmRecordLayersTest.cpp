@@ -113,6 +113,35 @@ TEST_F(ArmRecordsTest, ClassesSectorsAndSummary) {
   }
 }
 
+// The summary's one-way flag: set by a one-way arm of the approach's class, whichever way it runs,
+// and by no arm of another class.
+TEST(ArmSummaryTest, TheOneWayFlagComesFromArmsOfTheApproachClass) {
+  const FakeRoad minor = Named("Side Road", 3);
+  const FakeRoad major = Named("Main Road", 1);
+  const struct {
+    const char* what;
+    StarArm side;
+    std::uint8_t enterable, leavable, oneWay;
+  } cases[] = {
+      {"a two-way side road", {"E", 90, StarArm::kTwoWay, minor}, 3, 3, 0},
+      {"a one-way side road out of the junction", {"E", 90, StarArm::kOut, minor}, 2, 3, 1},
+      {"a one-way side road into the junction", {"E", 90, StarArm::kIn, minor}, 3, 2, 1},
+      {"a one-way side road of another class", {"E", 90, StarArm::kOut, major}, 2, 2, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    JunctionHarness h;
+    const StarJunction star(h.server, {{"S", 180, StarArm::kTwoWay, minor}, {"N", 0, StarArm::kTwoWay, minor}, c.side});
+    h.Junction(star.Towards("S"), star.Away("N"));
+    JunctionSummary summary;
+    ASSERT_EQ(GuidanceLayer::kCalculated,
+              h.Layer<ArmAttributeLayer>(GuidanceLayerKind::kArmAttribute)->GetSummary(&summary));
+    EXPECT_EQ(c.enterable, summary.enterableCount);
+    EXPECT_EQ(c.leavable, summary.leavableCount);
+    EXPECT_EQ(c.oneWay, summary.oneWayPresent);
+  }
+}
+
 TEST_F(ArmRecordsTest, WithoutNextLinkTheSummaryKeepsItsResetValues) {
   h.Junction(Forward(sl), -1);
   JunctionSummary summary;

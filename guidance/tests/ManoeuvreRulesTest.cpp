@@ -1,15 +1,22 @@
-// The lane layer of a junction, and the manoeuvres that the engine's rules queue for routes
-// through junctions drawn on the fake map-data server.
+// The lane layer of a junction, the manoeuvres that the engine's rules queue for routes through
+// junctions drawn on the fake map-data server, the straight-on test and the fallback placeholder.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
+#include "engine/HeadingFromDelta.h"
 #include "guidance/controller/GuidanceController.h"
 #include "guidance/controller/ManoeuvreQueue.h"
 #include "guidance/junction/ArmAttributeLayer.h"
+#include "guidance/junction/ArmDirectionLayer.h"
+#include "guidance/junction/ArmShapeLayer.h"
 #include "guidance/junction/LaneLayer.h"
+#include "guidance/junction/LinkEnds.h"
 #include "guidance/junction/RoundaboutLayer.h"
+#include "guidance/rules/CreateLegs.h"
+#include "guidance/rules/FilterStraightOn.h"
 #include "support/GuidanceControllerTestSupport.h"
 #include "support/JunctionTestSupport.h"
 
@@ -98,6 +105,21 @@ TEST(LaneLayerTest, LaneItemsOfTheApproach) {
   }
 }
 
+// A node about 1000 m from the centre whose arm the junction layers see in this compass direction:
+// they measure an arm from the centre to its shape's middle with a coarse search of a tangent table,
+// so the node is moved until that measure gives the degree.
+std::uint32_t NodeSeenAt(FakeMapDataServer& server, std::uint32_t centre, int degrees) {
+  const MapPoint& c = server.NodePosition(centre);
+  for (int hundredths = -200; hundredths <= 200; hundredths += 5) {
+    const double radians = (degrees + hundredths / 100.0) * 3.14159265358979323846 / 180.0;
+    const int dx = static_cast<int>(std::lround(500 * std::sin(radians)));
+    const int dy = static_cast<int>(std::lround(500 * std::cos(radians)));
+    if (HeadingFromDelta(dx, dy) == degrees % 360) return server.AddNode(c.x + 2 * dx, c.y + 2 * dy);
+  }
+  ADD_FAILURE() << "no node is seen at " << degrees << " degrees";
+  return centre;
+}
+
 class ManoeuvreRulesTest : public testing::Test {
  protected:
   ManoeuvreRulesTest() {
@@ -117,6 +139,15 @@ class ManoeuvreRulesTest : public testing::Test {
     Manoeuvre m;
     for (int index = 0; controller.GetQueue()->FindFrom(index, &m); index = m.routeIndex + 1) queued.push_back(m);
     return queued;
+  }
+
+  // The context ready for the rules of the junction between two links of a route of its own;
+  // null when it is not.
+  GuidanceContext* Junction(std::int32_t approach, std::int32_t next) {
+    route = MakeRoute(7, {approach, next}, true);
+    controller.SetRoute(0, route.get());
+    GuidanceContext* context = controller.GetContext();
+    return context->PrepareLink(0) == GuidanceContext::kRulesStarted ? context : nullptr;
   }
 
   FakeMapDataServer server;
@@ -168,6 +199,118 @@ TEST_F(ManoeuvreRulesTest, StraightThroughACrossingLeavesAPlaceholder) {
   EXPECT_EQ(0, queued[0].routeIndex);
   EXPECT_EQ(3, queued[0].junction.armMask);  // roads on the left and on the right
   EXPECT_EQ(0, controller.GetQueue()->GetCountedCount());
+}
+
+// The straight-on test for a next link L bent off the straight line, with one other arm C: C
+// competes when it is about as straight as L. An arm roughly opposite L (150 to 210 degrees away)
+// counts as fairly straight once L deviates by 30 degrees or more.
+TEST_F(ManoeuvreRulesTest, AnArmOppositeABentNextLinkCompetesFromThirtyDegreesOn) {
+  const struct {
+    const char* what;
+    int next, other;  // compass directions of L and C; the approach comes from the south
+    int result;
+  } cases[] = {
+      {"L 30 degrees off, C opposite", 30, 210, 1},
+      {"L 31 degrees off, C opposite", 31, 211, 1},
+      {"L 29 degrees off, C opposite", 29, 209, 0},
+      {"L 30 degrees off, C 150 degrees from it", 30, 240, 1},
+      {"L 30 degrees off, C 149 degrees from it", 30, 241, 0},
+      {"L 30 degrees off the other way, C 150 degrees from it", 330, 120, 1},
+      {"L 30 degrees off the other way, C 149 degrees from it", 330, 119, 0},
+  };
+  int east = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Each case a junction of its own, away from the others.
+    east += 5000;
+    const std::uint32_t centre = server.AddNode(10000 + east, 10000);
+    const std::uint32_t s = server.AddLink(NodeSeenAt(server, centre, 180), centre, Named("High Street"));
+    const std::uint32_t l = server.AddLink(centre, NodeSeenAt(server, centre, c.next), Named("Hill Road"));
+    const std::uint32_t o = server.AddLink(NodeSeenAt(server, centre, c.other), centre, Named("Mill Lane"));
+    GuidanceContext* context = Junction(Forward(s), Forward(l));
+    ASSERT_NE(context, nullptr);
+    // The directions relative to the approach are those drawn.
+    auto* directions = context->LayerAs<ArmDirectionLayer>(GuidanceLayerKind::kArmDirection);
+    ASSERT_EQ(GuidanceLayer::kCalculated, directions->Calculate());
+    std::int32_t next = -1;
+    std::int32_t other = -1;
+    directions->GetDirections().Lookup(ArmKey(Forward(l)), next);
+    directions->GetDirections().Lookup(ArmKey(Forward(o)), other);
+    EXPECT_EQ((c.next + 180) % 360, next);
+    EXPECT_EQ((c.other + 180) % 360, other);
+    FilterStraightOn rule(8);
+    EXPECT_EQ(c.result, rule.Evaluate(context, Forward(l)));
+  }
+}
+
+// The fallback rule for a junction driven straight through, S -> C -> N: its placeholder notes on
+// which side of the road the other roads leave, walking from the next link's direction sector
+// round the compass (the approach met first: the left); roads above class 4 do not count. An arm in
+// the sector of the approach or of the next link is judged by the arm shapes; without them it is a
+// conflict, which lets a placeholder through only when roads lie on both sides.
+TEST_F(ManoeuvreRulesTest, TheFallbackPlaceholderNotesTheSidesOfTheOtherRoads) {
+  struct Arm {
+    int degrees;
+    std::uint8_t sector;
+    std::uint8_t roadClass = 3;
+  };
+  const struct {
+    const char* what;
+    std::vector<Arm> others;
+    bool shapes;
+    int mask;  // -1: no placeholder
+  } cases[] = {
+      {"a road to the east: on the right", {{90, 2}}, false, CreateLegs::kRightBit},
+      {"a road to the west: on the left", {{270, 6}}, false, CreateLegs::kLeftBit},
+      {"roads on both sides", {{90, 2}, {270, 6}}, false, CreateLegs::kRightBit | CreateLegs::kLeftBit},
+      {"a road to the north-east, next to the next link", {{45, 1}}, false, CreateLegs::kRightBit},
+      {"a road to the south-west, next to the approach", {{225, 5}}, false, CreateLegs::kLeftBit},
+      {"a road to the south-east, next to the approach", {{135, 3}}, false, CreateLegs::kRightBit},
+      {"a road of class 5 does not count", {{90, 2, 5}, {270, 6}}, false, CreateLegs::kLeftBit},
+      {"a road of class 4 counts", {{90, 2, 4}}, false, CreateLegs::kRightBit},
+      {"in the next link's sector without shapes: a conflict", {{20, 0}, {270, 6}}, false, -1},
+      {"in the approach's sector without shapes: a conflict", {{200, 4}, {90, 2}}, false, -1},
+      {"a conflict with roads on both sides", {{20, 0}, {90, 2}, {270, 6}}, false,
+       CreateLegs::kRightBit | CreateLegs::kLeftBit},
+      {"in the next link's sector, judged by its shape", {{20, 0}}, true, CreateLegs::kRightBit},
+      {"in the approach's sector, judged by its shape", {{200, 4}}, true, CreateLegs::kLeftBit},
+  };
+  int east = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Each case a junction of its own, away from the others.
+    east += 1000;
+    const std::uint32_t centre = server.AddNode(10000 + east, 10000);
+    FakeRoad approach = Named("High Street");
+    approach.sectorAtSecond = 4;
+    const std::uint32_t s = server.AddLink(NodeAt(server, centre, 180, 100), centre, approach);
+    FakeRoad next = Named("High Street");
+    next.sectorAtFirst = 0;
+    const std::uint32_t n = server.AddLink(centre, NodeAt(server, centre, 0, 100), next);
+    for (const Arm& arm : c.others) {
+      FakeRoad road = Named("Side Road", arm.roadClass);
+      road.sectorAtSecond = arm.sector;
+      server.AddLink(NodeAt(server, centre, arm.degrees, 100), centre, road);
+    }
+    GuidanceContext* context = Junction(Forward(s), Forward(n));
+    ASSERT_NE(context, nullptr);
+    if (c.shapes) {
+      ASSERT_EQ(GuidanceLayer::kCalculated, context->LayerAs<ArmShapeLayer>(GuidanceLayerKind::kArmShape)->Calculate());
+    }
+    ManoeuvreQueue* queue = controller.GetQueue();
+    queue->Clear();
+    CreateLegs rule(9);
+    rule.Execute(context);
+    Manoeuvre placeholder;
+    if (c.mask < 0) {
+      EXPECT_EQ(0, queue->GetCount());
+      continue;
+    }
+    ASSERT_EQ(1, queue->GetCount());
+    ASSERT_TRUE(queue->FindFrom(0, &placeholder));
+    EXPECT_EQ(0, placeholder.counted);
+    EXPECT_EQ(c.mask, placeholder.junction.armMask);
+  }
 }
 
 //              N

@@ -150,30 +150,48 @@ TEST_F(NoticeRulesTest, SpeedWarningSettingsChangeWhileTheRuleRuns) {
   SpeedWarningRule rule;
   info.speedLimit = 50;
   info.position.speed = 90.0f;
-  std::atomic<bool> stop{false};
+  // The user-interface thread changes the settings; after each round it waits for an update of the
+  // rule, so the two interleave however the threads are scheduled. It ends on 6 mph, enabled.
+  constexpr int kRounds = 100;
+  std::atomic<int> updates{0};
+  std::atomic<bool> done{false};
   std::thread ui([&] {
-    for (int i = 0; !stop.load(); ++i) {
+    for (int i = 0; i < kRounds; ++i) {
       rule.SetEnabled(i % 2 == 0);
       rule.SetTolerance(i % 7);
       rule.SetToleranceUnit(i % 3 == 0 ? 2 : 0);
+      const int seen = updates.load();
+      while (updates.load() == seen) std::this_thread::yield();
     }
+    rule.SetTolerance(6);
+    rule.SetToleranceUnit(SpeedWarningRule::kMilesPerHour);
+    rule.SetEnabled(true);
+    done.store(true);
   });
   // Whatever the settings were at each update, a flagged update posted the rule's own warning.
   int strayNotices = 0;
-  for (int i = 0; i < 2000; ++i) {
+  while (!done.load()) {
     if (Run({&rule}) && (info.GetNotice() != &rule.GetNoticeRecord() || info.GetNotice()->GetType() != 17)) {
       ++strayNotices;
     }
+    updates.fetch_add(1);
   }
-  stop.store(true);
   ui.join();
   EXPECT_EQ(strayNotices, 0);
-  // The settings the user-interface thread wrote last hold, and the rule goes on as if they had
-  // always been set: enabling again restarts the repeat, which warns at once and then every 50
-  // updates.
+  EXPECT_GE(updates.load(), kRounds);
+  // The settings written last hold: 6 mph over the limit is 10 km/h (a new limit warns at once).
+  EXPECT_TRUE(rule.IsEnabled());
+  EXPECT_EQ(rule.GetTolerance(), 6);
+  EXPECT_EQ(rule.GetToleranceUnit(), SpeedWarningRule::kMilesPerHour);
+  info.speedLimit = 60;
+  info.position.speed = 69.0f;
+  EXPECT_FALSE(Run({&rule}));
+  info.position.speed = 70.0f;
+  EXPECT_TRUE(Run({&rule}));
+  // Within the repeat interval: quiet. Enabling again restarts the repeat, which warns at once and
+  // then every 50 updates.
+  for (int update = 0; update < 3; ++update) EXPECT_FALSE(Run({&rule}));
   rule.SetEnabled(false);
-  rule.SetTolerance(0);
-  rule.SetToleranceUnit(0);
   EXPECT_EQ(rule.SetEnabled(true), 0);
   EXPECT_EQ(rule.SetEnabled(true), 1);
   std::vector<int> warned;

@@ -490,9 +490,11 @@ void RoutePointResolver::Cancel() {
   // takes that lock: once it returns no request writes into them any more, and they may go. A
   // request that finished meanwhile only has its callback left, which is not taken for the next
   // resolution's (OnDataReady).
+  if (cancelHook_) cancelHook_(kCancelWaitsForServer);
   server_.CancelAll();
   MapDataServer::FreeResultArray(nearest_);
   MapDataServer::FreeElementLists(shape_);
+  if (cancelHook_) cancelHook_(kCancelFreedHolders);
   state_ = kIdle;
 }
 

@@ -14,6 +14,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -127,6 +128,10 @@ class RoutePointResolver : public WorkerTask, public NavJobCallback, public Posi
   MapDataServer& GetMapDataServer() { return server_; }
   // For tests of the states a search job would hold.
   void SetStateForTest(int state) { state_ = state; }
+  // For tests: called by Cancel on its thread just before it waits for the map-data server's
+  // requests, and just after it freed the holders the server's answers are written into.
+  enum CancelStage { kCancelWaitsForServer, kCancelFreedHolders };
+  void SetCancelHookForTest(std::function<void(CancelStage)> hook) { cancelHook_ = std::move(hook); }
 
   // WorkerTask
   bool Step() override;
@@ -198,4 +203,5 @@ class RoutePointResolver : public WorkerTask, public NavJobCallback, public Posi
   std::uint32_t anchorLink_ = 0;
   bool anyRoad_ = false;
   bool ready_ = false;
+  std::function<void(CancelStage)> cancelHook_;
 };

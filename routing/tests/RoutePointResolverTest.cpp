@@ -197,34 +197,50 @@ TEST_F(RoutePointResolverTest, CancelDropsThePointsAndGoesIdle) {
 
 // A new destination while the old one resolves: the cancel comes while the server's worker writes
 // the nearest link into the resolver's result list. The list may go only once the server has let
-// go of it (ThreadSanitizer reports the free racing the write otherwise).
+// go of it. The worker's write is held until the cancel either waits for the server or has freed
+// the list, so a free that does not wait is seen every time, in any build.
 TEST_F(RoutePointResolverTest, ACancelWhileTheServerWritesTheNearestLinkWaitsForTheWrite) {
   // Map data read in the background: the requests are carried on by the server's worker.
   harness.h.files.SetBackgroundReads(true);
   std::mutex mutex;
   std::condition_variable changed;
   bool writing = false;
-  bool cancelling = false;
+  bool cancelWaits = false;
+  bool freed = false;
+  bool written = false;
+  bool freedBeforeWritten = false;
   const std::thread::id testThread = std::this_thread::get_id();
-  resolver.GetMapDataServer().SetResultWriteHookForTest([&](int type) {
+  resolver.GetMapDataServer().SetResultWriteHookForTest([&](int type, bool done) {
     if (type != MapDataServer::kNearestRoad || std::this_thread::get_id() == testThread) return;
     std::unique_lock<std::mutex> lock(mutex);
+    if (done) {
+      if (!writing || written) return;
+      written = true;
+      freedBeforeWritten = freed;
+      changed.notify_all();
+      return;
+    }
+    if (writing) return;
     writing = true;
     changed.notify_all();
-    // Held until the cancel is under way: it cannot run to its end before this write did.
-    changed.wait(lock, [&] { return cancelling; });
+    changed.wait(lock, [&] { return cancelWaits || freed; });
+  });
+  resolver.SetCancelHookForTest([&](RoutePointResolver::CancelStage stage) {
+    std::lock_guard<std::mutex> lock(mutex);
+    (stage == RoutePointResolver::kCancelWaitsForServer ? cancelWaits : freed) = true;
+    changed.notify_all();
   });
   ASSERT_TRUE(resolver.Resolve(DestinationAt(200, 520), &output, &listener));
   ASSERT_TRUE(harness.DriveUntil([&] {
     std::lock_guard<std::mutex> guard(mutex);
     return writing;
   }));
-  {
-    std::lock_guard<std::mutex> guard(mutex);
-    cancelling = true;
-    changed.notify_all();
-  }
   resolver.Cancel();
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [&] { return written; });
+    EXPECT_FALSE(freedBeforeWritten) << "the result list went while the server wrote into it";
+  }
   EXPECT_TRUE(output.empty());
   EXPECT_EQ(resolver.GetState(), RoutePointResolver::kIdle);
   // The answer that was being written arrives late and is dropped; the next resolution works.

@@ -8,6 +8,7 @@
 #include "engine/MapPoint.h"
 #include "engine/RoutePoint.h"
 #include "search/CrossingTask.h"
+#include "search/names/NameEditDistance.h"
 #include "support/MapServerFixture.h"
 #include "tools/mapwriter/MapBlockWriter.h"
 #include "tools/mapwriter/MapFileWriter.h"
@@ -98,6 +99,12 @@ TEST(CrossingTaskTest, CrossingsOfTheSideStreetAre10UnitsFromTheEndTheyMeet) {
       {"MA", {Link(0)}, {"GREIFSTRASSE/MARKT"}, {{990, 0}}},
       // A street link of 20 units or less has its crossing in the middle.
       {"AM ENDE", {Link(0)}, {"GREIFSTRASSE/AM ENDE"}, {{4010, 0}}},
+      // A crossing's name must lie below the threshold of the side street's length: 200 for four
+      // characters, 300 for five or more (the distance to the nearest name in the comment).
+      {"MM -", {Link(0)}, {"GREIFSTRASSE/AM ENDE"}, {{4010, 0}}},  // 199
+      {"MN H", {Link(0)}, {}, {}},                                  // 200
+      {"MMTRA", {Link(0)}, {"GREIFSTRASSE/BAHNHOFSTRASSE"}, {{2990, 0}}},  // 299
+      {"M-MAD", {Link(0)}, {}, {}},                                        // 300
       // A road that meets no link of the street is no crossing.
       {"FELDWEG", {Link(0)}, {}, {}},
       {"LINDENALLEE", {Link(0)}, {}, {}},
@@ -131,6 +138,16 @@ TEST(CrossingTaskTest, Thresholds) {
   EXPECT_EQ(CrossingTask::Threshold(2), 128u);
   EXPECT_EQ(CrossingTask::Threshold(4), 200u);
   EXPECT_EQ(CrossingTask::Threshold(5), 300u);
+  // The side streets of the crossing table that lie next to a threshold, and their distances.
+  std::vector<std::uint16_t> cells(kNameDistanceSize * kNameDistanceSize);
+  FillNameDistanceBorders(cells.data());
+  const struct {
+    const char* sideStreet;
+    const char* name;
+    unsigned distance;
+  } near[] = {{"MM -", "AM ENDE", 199}, {"MN H", "BAHNHOFSTRASSE", 200}, {"MMTRA", "BAHNHOFSTRASSE", 299},
+              {"M-MAD", "AM ENDE", 300}};
+  for (const auto& n : near) EXPECT_EQ(NameEditDistance(cells.data(), n.sideStreet, n.name), n.distance) << n.sideStreet;
 }
 
 }  // namespace

@@ -498,8 +498,11 @@ TEST_F(SettingSCTest, TheHelpViewerStartsAfterTheFinishingStepWasSaved) {
   const std::string probe = device_.HostFolder() + "/Help.exe";
   std::filesystem::create_symlink(SETTINGS_LAUNCH_PROBE, probe);
   SettingSC& unit = Make(true);
+  const int step = unit.GetStartupStep();
+  ASSERT_NE(step, 9);
   EXPECT_TRUE(unit.OnAction("10251", nullptr)) << "without HelpApp nothing happens";
   EXPECT_TRUE(launched_.empty());
+  EXPECT_EQ(unit.GetStartupStep(), step) << "nor is the start-up finished";
   unit_->Deactivate();
   unit_.reset();
   host_->Exit();

@@ -82,7 +82,9 @@ TEST_F(ElementDropDownTest, TheSkinTextsFromFirstToLastAreItsEntries) {
 }
 
 // A range of more ids than the skin has texts (it has the four of 100 to 103)
-// gives no entries; one that fits takes the missing texts along as empty entries.
+// gives no entries; one that fits takes the missing texts along as empty entries. The small ranges
+// come first and the first wrong count ends the test: a drop-down that took a range without the
+// check would fill memory with the large ones.
 TEST_F(ElementDropDownTest, ARangeBeyondTheSkinsTextsIsRefused) {
   const struct {
     const char* first;
@@ -91,13 +93,14 @@ TEST_F(ElementDropDownTest, ARangeBeyondTheSkinsTextsIsRefused) {
   } cases[] = {
       {"100", "103", 4},
       {"101", "104", 4},
+      {"100", "104", 0},
+      {"103", "100", 0},
       {"100", "100000", 0},
       {"100", "2147483647", 0},
       {"2147483646", "2147483647", 2},
       {"-2147483648", "-2147483647", 2},
       {"100", "99999999999999999999", 0},
       {"-99999999999999999999", "100", 0},
-      {"103", "100", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.first) + " to " + c.last);
@@ -109,7 +112,7 @@ TEST_F(ElementDropDownTest, ARangeBeyondTheSkinsTextsIsRefused) {
     auto* choice = Find<DropDown>("Choice");
     ASSERT_NE(choice, nullptr);
     ASSERT_NE(choice->GetList(), nullptr);
-    EXPECT_EQ(choice->GetList()->GetEntryCount(), c.entries);
+    ASSERT_EQ(choice->GetList()->GetEntryCount(), c.entries);
   }
 }
 

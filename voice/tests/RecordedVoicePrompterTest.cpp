@@ -133,6 +133,8 @@ TEST(RecordedVoicePrompterTest, EventsSpecialKindsAndTheMapArea) {
       {"gr", "leaving the map soon", {.kind = 2, .subCode = 2, .type = 6}, "75 64 76"},
       {"gr pt", "left the map", {.kind = 2, .subCode = 59, .type = 6}, "97"},
       {"gr", "follow the road", {.kind = 32, .subCode = 9}, "66 65"},
+      {"gr", "follow the road 1 km: one kilometre, singular", {.kind = 32, .subCode = 14}, "66 68 82 18"},
+      {"gr", "follow the road 1 km, the other code", {.kind = 32, .subCode = 20}, "66 68 82 18"},
       {"gr", "follow the road 2 km", {.kind = 32, .subCode = 25}, "66 68 83 19"},
       {"gr", "follow the road 9 km", {.kind = 32, .subCode = 33}, "66 68 90 19"},
       {"gr", "follow the road very long", {.kind = 32, .subCode = 53}, "66 68 77"},

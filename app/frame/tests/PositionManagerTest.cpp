@@ -182,6 +182,20 @@ TEST_F(PositionManagerTest, LagShiftCourseFromMovementAndCourseRange) {
   PositionRecord standing = PositionManagerFix(2, 53.55, 13.26, 3.0, -10.0, Now());
   manager_.OnPosition(standing);
   EXPECT_DOUBLE_EQ(log_.records.at(0).course, 350.0);
+  // Whatever the status: with no valid fix before, nothing is reckoned and each record is passed
+  // on with its course in range.
+  for (const int status : {0, 1, 2, 3}) {
+    for (const Range& c : {Range{-10.0, 350.0}, Range{370.0, 10.0}}) {
+      SCOPED_TRACE(testing::Message() << "status " << status << ", course " << c.in);
+      PositionManager fresh(&settings_);
+      RecordLog told;
+      fresh.AddListener(&told);
+      fresh.OnPosition(PositionManagerFix(status, 53.55, 13.26, 3.0, c.in, Now()));
+      ASSERT_EQ(told.records.size(), 1u);
+      EXPECT_EQ(told.records[0].fixStatus, status);
+      EXPECT_DOUBLE_EQ(told.records[0].course, c.out);
+    }
+  }
 
   // Records handed in directly may carry any number: no whole-number conversion overflows (the
   // sanitizer build checks), and such values are passed on as they are.
