@@ -23,14 +23,12 @@ while [ $# -gt 0 ]; do
   shift
 done
 
-# VELOMAR_LEAN_DEBUG=1 (CI): line tables only as debug information, test files at -O0.
-cmake_args+=(-DVELOMAR_LEAN_DEBUG="$([ "${VELOMAR_LEAN_DEBUG:-0}" = 1 ] && echo ON || echo OFF)")
+# Debug information and compile units, as ./run.sh gives them (scripts/build-options.sh).
+source scripts/build-options.sh
+cmake_args+=("${velomar_build_options[@]}")
 # VELOMAR_TEST_SHARDS=N (CI): each test program runs as N CTest tests, each a share of its cases,
 # instead of one process per case (0, the default, keeps a CTest test per case for ctest -R).
 cmake_args+=(-DVELOMAR_TEST_SHARDS="${VELOMAR_TEST_SHARDS:-0}")
-# VELOMAR_UNITY_FILES=N: libraries and test programs compile as units of up to N files (unset:
-# libraries file by file, test programs in units of eight).
-cmake_args+=(-DVELOMAR_UNITY_LIBRARIES="${VELOMAR_UNITY_FILES:-0}" -DVELOMAR_UNITY_TEST_FILES="${VELOMAR_UNITY_FILES:-8}")
 
 scripts/ensure-packages.sh
 # The AddressSanitizer build compiles with clang unless the caller names a compiler: clang compiles
