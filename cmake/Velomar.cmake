@@ -205,9 +205,9 @@ if(VELOMAR_TEST_PCH)
   velomar_test_options(velomar_test_pch)
   target_precompile_headers(velomar_test_pch PRIVATE
     <gtest/gtest.h> <gmock/gmock.h>
-    <algorithm> <array> <chrono> <cstdint> <cstring> <filesystem> <fstream> <functional> <map>
-    <memory> <optional> <set> <sstream> <string> <string_view> <thread> <unordered_map> <utility>
-    <vector>)
+    <algorithm> <array> <atomic> <chrono> <cmath> <condition_variable> <cstdint> <cstdio> <cstdlib>
+    <cstring> <deque> <filesystem> <fstream> <functional> <limits> <map> <memory> <mutex> <optional>
+    <set> <sstream> <string> <string_view> <thread> <unordered_map> <utility> <vector>)
 endif()
 
 # velomar_tests(<folder-name> [DEPS targets...])
@@ -250,6 +250,12 @@ function(velomar_tests name)
     endif()
     if(kind STREQUAL "fast")
       set_property(GLOBAL APPEND PROPERTY VELOMAR_FAST_TEST_PROGRAMS ${target})
+    else()
+      # The slow test programs are built by ./test.sh --all (the slow_tests target), which runs
+      # them; a build of the fast tests (CI's among them) spent a seventh of its compile time on
+      # them without running a case.
+      set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
+      set_property(GLOBAL APPEND PROPERTY VELOMAR_SLOW_TEST_PROGRAMS ${target})
     endif()
     if(VELOMAR_TEST_SHARDS GREATER 0)
       foreach(shard RANGE 1 ${VELOMAR_TEST_SHARDS})
@@ -278,10 +284,16 @@ endfunction()
 # fast_tests: every fast test program with the programs its tests start (their add_dependencies),
 # all that `ctest -LE slow` needs. The sanitizer run of ./test.sh builds only these: the normal
 # build already proves that the tools and the slow test programs compile.
+# slow_tests: every slow test program (not part of "all").
 function(velomar_fast_tests_target)
   get_property(programs GLOBAL PROPERTY VELOMAR_FAST_TEST_PROGRAMS)
   add_custom_target(fast_tests)
   add_dependencies(fast_tests ${programs})
+  get_property(programs GLOBAL PROPERTY VELOMAR_SLOW_TEST_PROGRAMS)
+  add_custom_target(slow_tests)
+  if(programs)
+    add_dependencies(slow_tests ${programs})
+  endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL velomar_fast_tests_target)
 
