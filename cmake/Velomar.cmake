@@ -138,26 +138,6 @@ function(velomar_unity_groups)
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL velomar_unity_groups)
 
-# Compile time. Most of a library unit's parsing went into the standard headers, read anew by
-# every unit (four of the seven CPU-seconds that parsing took in a unit of the settings library).
-# They are precompiled once for all libraries of a build: a target of its own, whose header every
-# library reuses, with the libraries' compile options (position-independent where the libraries
-# are shared). No library file defines a macro before its first include, so none sees the
-# standard headers differently. VELOMAR_LIBRARY_PCH=OFF compiles the libraries without it.
-option(VELOMAR_LIBRARY_PCH "Precompile the standard headers once for all libraries" ON)
-if(VELOMAR_LIBRARY_PCH)
-  add_library(velomar_library_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/library-pch.cpp)
-  if(VELOMAR_LIBRARY_TYPE STREQUAL "SHARED")
-    set_target_properties(velomar_library_pch PROPERTIES POSITION_INDEPENDENT_CODE ON)
-  endif()
-  velomar_apply_options(velomar_library_pch)
-  target_precompile_headers(velomar_library_pch PRIVATE
-    <algorithm> <array> <atomic> <chrono> <cmath> <condition_variable> <cstddef> <cstdint> <cstdio>
-    <cstdlib> <cstring> <deque> <filesystem> <fstream> <functional> <iosfwd> <iterator> <limits>
-    <map> <memory> <mutex> <new> <optional> <ostream> <set> <sstream> <string> <string_view>
-    <thread> <unordered_map> <utility> <vector>)
-endif()
-
 # velomar_library(<folder-name> [DEPS targets...] [EXCLUDE regex])
 # Declares the static library velomar_<folder-name> from every .cpp below the calling folder,
 # except tests/, bench/ and anything matching EXCLUDE. Headers are included from the repository
@@ -190,9 +170,6 @@ function(velomar_library name)
   velomar_apply_options(${target})
   if(VELOMAR_SANITIZE OR VELOMAR_TSAN)
     target_link_options(${target} INTERFACE ${VELOMAR_SANITIZER_FLAGS})
-  endif()
-  if(VELOMAR_LIBRARY_PCH)
-    target_precompile_headers(${target} REUSE_FROM velomar_library_pch)
   endif()
 endfunction()
 
