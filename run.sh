@@ -80,7 +80,7 @@ targets=(VelomarApp IntroViewer StartShell mapc skingen wceload wavgen voicegen 
 if [ -x build/programs/navigator/VelomarApp ]; then
   stage 2 "build: compiling what changed"
 else
-  stage 2 "build: compiling the programs for the first time (20 to 50 minutes on two cores, less with more)"
+  stage 2 "build: compiling the programs for the first time (7 to 14 minutes on two cores, less with more)"
 fi
 # Ninja's status line says how far the build is and for how long it has run.
 NINJA_STATUS="${NINJA_STATUS:-[%p, %f of %t, %e s] }" cmake --build build -j "$(nproc)" --target "${targets[@]}"
