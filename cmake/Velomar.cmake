@@ -192,9 +192,12 @@ set(VELOMAR_UNITY_TEST_FILES 8 CACHE STRING "Test files per compile unit of a te
 # compile options). ccache caches the units that use it (CMakeLists.txt gives it the sloppiness
 # this needs). VELOMAR_TEST_PCH=OFF compiles the test files without it.
 option(VELOMAR_TEST_PCH "Precompile GoogleTest and the standard headers once for all test programs" ON)
+# Every test program compiles with -pthread, as some get it from the libraries they link: clang
+# takes a precompiled header only where the thread support matches.
 function(velomar_test_options target)
   velomar_apply_options(${target})
-  target_compile_options(${target} PRIVATE ${VELOMAR_TEST_CODEGEN} $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  target_compile_options(${target} PRIVATE ${VELOMAR_TEST_CODEGEN} -pthread
+                         $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   target_compile_definitions(${target} PRIVATE
     VELOMAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VELOMAR_SHARED_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data")
