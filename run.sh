@@ -70,13 +70,17 @@ stage() { echo "run.sh [$1/4] $2" >&2; }
 stage 1 "packages: installing the Debian packages that are missing (none on later runs)"
 scripts/ensure-packages.sh
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# The same options as ./test.sh gives the folder they share (scripts/build-options.sh): line
+# tables only as debug information, libraries in units of several files. VELOMAR_LEAN_DEBUG=0
+# gives full debug information, VELOMAR_UNITY_FILES=0 compiles every library file alone.
+source scripts/build-options.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${velomar_build_options[@]}" >/dev/null
 targets=(VelomarApp IntroViewer StartShell mapc skingen wceload wavgen voicegen setupdevice devicewatch deviceconnection
   AudioManager)
 if [ -x build/programs/navigator/VelomarApp ]; then
   stage 2 "build: compiling what changed"
 else
-  stage 2 "build: compiling the programs for the first time (20 to 50 minutes on two cores, less with more)"
+  stage 2 "build: compiling the programs for the first time (7 to 14 minutes on two cores, less with more)"
 fi
 # Ninja's status line says how far the build is and for how long it has run.
 NINJA_STATUS="${NINJA_STATUS:-[%p, %f of %t, %e s] }" cmake --build build -j "$(nproc)" --target "${targets[@]}"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Velomar and runs its tests.
 #   ./test.sh              fast tests (the default label)
-#   ./test.sh --all        fast and slow tests
+#   ./test.sh --all        fast and slow tests (only --all builds the slow test programs)
 #   ./test.sh --sanitize   fast tests built with AddressSanitizer and UndefinedBehaviorSanitizer
 #   ./test.sh --tsan       fast tests built with ThreadSanitizer (e.g. ./test.sh --tsan -- -R GuidanceInfo)
 # Extra arguments after "--" go to ctest (for example: ./test.sh -- -R String).
@@ -23,14 +23,12 @@ while [ $# -gt 0 ]; do
   shift
 done
 
-# VELOMAR_LEAN_DEBUG=1 (CI): line tables only as debug information, test files at -O0.
-cmake_args+=(-DVELOMAR_LEAN_DEBUG="$([ "${VELOMAR_LEAN_DEBUG:-0}" = 1 ] && echo ON || echo OFF)")
+# Debug information and compile units, as ./run.sh gives them (scripts/build-options.sh).
+source scripts/build-options.sh
+cmake_args+=("${velomar_build_options[@]}")
 # VELOMAR_TEST_SHARDS=N (CI): each test program runs as N CTest tests, each a share of its cases,
 # instead of one process per case (0, the default, keeps a CTest test per case for ctest -R).
 cmake_args+=(-DVELOMAR_TEST_SHARDS="${VELOMAR_TEST_SHARDS:-0}")
-# VELOMAR_UNITY_FILES=N: libraries and test programs compile as units of up to N files (unset:
-# libraries file by file, test programs in units of eight).
-cmake_args+=(-DVELOMAR_UNITY_LIBRARIES="${VELOMAR_UNITY_FILES:-0}" -DVELOMAR_UNITY_TEST_FILES="${VELOMAR_UNITY_FILES:-8}")
 
 scripts/ensure-packages.sh
 # The AddressSanitizer build compiles with clang unless the caller names a compiler: clang compiles
@@ -52,11 +50,12 @@ export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 jobs="${VELOMAR_JOBS:-$(nproc)}"
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${cmake_args[@]}"
 # The sanitizer builds make only what the fast tests run (unless --all): the normal build proves
-# that the tools and the slow test programs compile.
-[ ${#ctest_label[@]} -gt 0 ] || build_target=all
+# that the tools compile. The slow test programs are built with --all, which runs them.
+[ ${#ctest_label[@]} -gt 0 ] || build_target="all slow_tests"
 # Built for the fast tests only, each slow test program not built stands in CTest as a placeholder
 # that cannot run (without the slow label): it is no test of the fast ones.
 unbuilt=()
-if [ "$build_target" = fast_tests ]; then unbuilt=(-E '_slow_tests_NOT_BUILT$'); fi
-cmake --build "$build_dir" -j "$jobs" --target "$build_target"
+if [ ${#ctest_label[@]} -gt 0 ]; then unbuilt=(-E '_slow_tests_NOT_BUILT$'); fi
+# shellcheck disable=SC2086 # the targets are words
+cmake --build "$build_dir" -j "$jobs" --target $build_target
 ctest --test-dir "$build_dir" "${ctest_label[@]}" ${unbuilt[@]+"${unbuilt[@]}"} -j "$jobs" --output-on-failure "$@"

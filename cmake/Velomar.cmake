@@ -65,8 +65,10 @@ endfunction()
 # -O0 ran the AddressSanitizer build's tests 1.6 times as long (and the fuzzer and the threads the
 # race detector watches slower). VELOMAR_LEAN_DEBUG (CI sets it) gives the normal build line tables
 # only and its test files -O0, for the same reason (a GoogleTest unit compiled a fifth faster than at
-# -O1); a developer's build keeps full debug information.
-option(VELOMAR_LEAN_DEBUG "Line tables only as debug information, test files at -O0 (CI)" OFF)
+# -O1). Line tables are also the default of ./run.sh and ./test.sh (scripts/build-options.sh): a
+# newcomer's first build spent most of its time writing full debug information;
+# VELOMAR_LEAN_DEBUG=0 gives a developer full debug information and optimised test files.
+option(VELOMAR_LEAN_DEBUG "Line tables only as debug information, test files at -O0" ON)
 set(VELOMAR_CODEGEN)
 set(VELOMAR_TEST_CODEGEN)
 if(VELOMAR_FUZZ OR VELOMAR_TSAN OR VELOMAR_SANITIZE)
@@ -90,9 +92,10 @@ endfunction()
 # project headers again (a unit of eight files took about a third of the eight alone). A library
 # therefore compiles as units of a few files each; scripts/unity-groups.py keeps files that give
 # one file-local name (or define one macro) in different units. ./test.sh configures anew on every
-# run, so a name added later moves its file to another unit. 0 (the default for now) compiles
-# every file alone; ./test.sh sets the size from VELOMAR_UNITY_FILES.
-set(VELOMAR_UNITY_LIBRARIES 0 CACHE STRING "Files per compile unit of a library (0: every file alone)")
+# run, so a name added later moves its file to another unit. An edit of one file compiles its
+# unit again, not the library. 0 compiles every file alone; ./run.sh and ./test.sh set the size
+# from VELOMAR_UNITY_FILES (scripts/build-options.sh).
+set(VELOMAR_UNITY_LIBRARIES 8 CACHE STRING "Files per compile unit of a library (0: every file alone)")
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 # The groups of every library come from one run of the script once all folders are read (a
@@ -183,6 +186,33 @@ set(VELOMAR_TEST_SHARDS 0 CACHE STRING
 option(VELOMAR_UNITY_TESTS "Compile each test program as units of several test files" ON)
 set(VELOMAR_UNITY_TEST_FILES 8 CACHE STRING "Test files per compile unit of a test program")
 
+# Compile time. Each unit of a test program parsed GoogleTest, GoogleMock and the standard headers
+# anew: a few seconds of every unit. They are precompiled once for all test programs of a build
+# (a target of their own, whose header every test program reuses; the test programs share its
+# compile options). ccache caches the units that use it (CMakeLists.txt gives it the sloppiness
+# this needs). VELOMAR_TEST_PCH=OFF compiles the test files without it.
+option(VELOMAR_TEST_PCH "Precompile GoogleTest and the standard headers once for all test programs" ON)
+# Every test program compiles with -pthread, as some get it from the libraries they link: clang
+# takes a precompiled header only where the thread support matches.
+function(velomar_test_options target)
+  velomar_apply_options(${target})
+  target_compile_options(${target} PRIVATE ${VELOMAR_TEST_CODEGEN} -pthread
+                         $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  target_compile_definitions(${target} PRIVATE
+    VELOMAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    VELOMAR_SHARED_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data")
+endfunction()
+if(VELOMAR_TEST_PCH)
+  add_library(velomar_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/test-pch.cpp)
+  target_link_libraries(velomar_test_pch PRIVATE GTest::gtest GTest::gmock)
+  velomar_test_options(velomar_test_pch)
+  target_precompile_headers(velomar_test_pch PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h>
+    <algorithm> <array> <atomic> <chrono> <cmath> <condition_variable> <cstdint> <cstdio> <cstdlib>
+    <cstring> <deque> <filesystem> <fstream> <functional> <limits> <map> <memory> <mutex> <optional>
+    <set> <sstream> <string> <string_view> <thread> <unordered_map> <utility> <vector>)
+endif()
+
 # velomar_tests(<folder-name> [DEPS targets...])
 # One GoogleTest program per folder from tests/*.cpp (fast label) and, when present, a second one
 # from tests/slow/*.cpp with the label "slow" (left out of the default test run).
@@ -210,19 +240,25 @@ function(velomar_tests name)
     # or, worse, two functions of one name become overloads and a call may take the other file's.
     # GCC counts a file included into the unit as a header and warns of every test class whose
     # fixture lies in an anonymous namespace, which is how the test files are written.
+    # (-Wno-subobject-linkage comes with velomar_test_options, for every test program alike, so
+    # that all share the precompiled header's options.)
     if(VELOMAR_UNITY_TESTS)
       set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELOMAR_UNITY_TEST_FILES})
-      target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     endif()
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-    target_compile_definitions(${target} PRIVATE
-      VELOMAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-      VELOMAR_SHARED_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data")
-    velomar_apply_options(${target})
-    target_compile_options(${target} PRIVATE ${VELOMAR_TEST_CODEGEN})
+    velomar_test_options(${target})
+    if(VELOMAR_TEST_PCH)
+      target_precompile_headers(${target} REUSE_FROM velomar_test_pch)
+    endif()
     if(kind STREQUAL "fast")
       set_property(GLOBAL APPEND PROPERTY VELOMAR_FAST_TEST_PROGRAMS ${target})
+    else()
+      # The slow test programs are built by ./test.sh --all (the slow_tests target), which runs
+      # them; a build of the fast tests (CI's among them) spent a seventh of its compile time on
+      # them without running a case.
+      set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
+      set_property(GLOBAL APPEND PROPERTY VELOMAR_SLOW_TEST_PROGRAMS ${target})
     endif()
     if(VELOMAR_TEST_SHARDS GREATER 0)
       foreach(shard RANGE 1 ${VELOMAR_TEST_SHARDS})
@@ -251,10 +287,16 @@ endfunction()
 # fast_tests: every fast test program with the programs its tests start (their add_dependencies),
 # all that `ctest -LE slow` needs. The sanitizer run of ./test.sh builds only these: the normal
 # build already proves that the tools and the slow test programs compile.
+# slow_tests: every slow test program (not part of "all").
 function(velomar_fast_tests_target)
   get_property(programs GLOBAL PROPERTY VELOMAR_FAST_TEST_PROGRAMS)
   add_custom_target(fast_tests)
   add_dependencies(fast_tests ${programs})
+  get_property(programs GLOBAL PROPERTY VELOMAR_SLOW_TEST_PROGRAMS)
+  add_custom_target(slow_tests)
+  if(programs)
+    add_dependencies(slow_tests ${programs})
+  endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL velomar_fast_tests_target)
 

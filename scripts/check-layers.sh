@@ -28,11 +28,12 @@ if [ -f scripts/layer-exceptions.txt ]; then
   exceptions=$(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' scripts/layer-exceptions.txt | awk '{print $1 ">" $3}')
 fi
 
-# Every file with its own include lines, then one awk pass decides.
-printf '%s\n' "$files" | while IFS= read -r f; do
-  [ -f "$f" ] || continue
-  grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$f" /dev/null || true
-done | awk -v list="$folders" -v allowed="$exceptions" '
+# Every file with its own include lines, then one awk pass decides. One grep reads many files
+# (a grep a file took a minute and a half of CPU time in each ./test.sh); a file listed but gone
+# is passed over (-s), and /dev/null makes grep name the file on every line.
+printf '%s\n' "$files" | tr '\n' '\0' | {
+  xargs -0 grep -snE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' /dev/null || true
+} | awk -v list="$folders" -v allowed="$exceptions" '
   BEGIN {
     n = split(list, names, "\n")
     for (i = 1; i <= n; i++) rank[names[i]] = i

@@ -12,6 +12,7 @@ trap 'rm -rf "$work"' EXIT
 tree="$work/tree"
 mkdir -p "$tree/scripts" "$tree/build/tools/devicewatch" "$work/bin"
 cp "$source/run.sh" "$tree/"
+cp "$source/scripts/build-options.sh" "$tree/scripts/"
 stub() {  # stub FILE BODY
   printf '#!/usr/bin/env bash\n%s\n' "$2" > "$1"
   chmod +x "$1"
