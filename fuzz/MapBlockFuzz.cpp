@@ -95,7 +95,7 @@ void ReadOverview(const std::uint8_t* data, std::uint32_t size) {
   const IntRect views[] = {IntRect(-kEdge, kEdge - 1, kEdge - 1, -kEdge),
                            IntRect(x, std::min(y + 64 * step, kEdge - 1), std::min(x + 64 * step, kEdge - 1), y)};
   for (const IntRect& view : views) {
-    HeapPool heap;
+    memorymap::HeapPool heap;
     LabelPool labels(64, &heap);
     LayerQueryOutput output(4096, 512, 256);
     output.labels = &labels;
