@@ -25,6 +25,16 @@
 //                   again and again (each replaces the one before)
 //   PoiCategoryOneTypeManyTimes  one type with codes apart from each other, and a category naming it
 //                   again and again, read and collected
+//   EventTypesEveryPosition, EventTypesOneBucketEveryPosition  EventTypes and EventTypesOneBucket,
+//                   then every type asked by position, as the engine's workers ask them
+//   RoadIcons       the road number shield file with distinct keys (spread over the buckets)
+//   RoadIconsOneBucket  the same with keys for one bucket of a hash table of ints at its last size
+//                   (an int hashing to itself): multiples of its bucket count, of either sign
+//   RoadIconVariants  one shield given many variants, the longest number first (each going
+//                   before those read so far), then looked up by length (sizes: 40 bytes a variant)
+//   PoiRanges       POI types each with a range of its own, then every range's first code looked up
+//                   as the map view looks up each POI it draws
+//   PoiRangesNested  the same with each range around the one before, each code a range's end
 //   OnlineReplyInflating  an online traffic reply of parts that each inflate to 8 MB of messages;
 //                   the size is that of the compressed parts, read as the source reads them
 //   OnlineMessagesOneBucket  an online traffic message document whose message ids all fall into
@@ -36,8 +46,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <climits>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/XmlParserAdapter.h"
@@ -52,6 +64,7 @@
 #include "mapview/IconRegistryImpl.h"
 #include "mapview/PoiCategoryTree.h"
 #include "mapview/PoiLayerManager.h"
+#include "mapview/RoadIconFile.h"
 #include "mapview/TtiLayerManager.h"
 #include "platform/TestDeviceRoot.h"
 #include "traffic/online/MemoryCharSource.h"
@@ -334,21 +347,31 @@ BENCHMARK(BM_OnlineMessagesOneBucket)->Apply(Sizes);
 
 std::string EventTypeItem(const std::string& id) { return "<ttievent id=\"" + id + "\"><priority>3</priority></ttievent>"; }
 
-void ParseEventTypes(benchmark::State& state, const std::string& text) {
+// everyPosition: then every type asked by position.
+void ParseEventTypes(benchmark::State& state, const std::string& text, bool everyPosition = false) {
   for (auto _ : state) {
     IconRegistryImpl registry;
     TtiLayerManager manager(&registry, nullptr);
     ScriptedReader input(text);
     benchmark::DoNotOptimize(manager.Parse(&input));
+    for (std::int32_t i = 0; everyPosition && i < manager.GetCount(); ++i) {
+      benchmark::DoNotOptimize(manager.GetEventTypeAt(i));
+    }
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(text.size()));
 }
 
-void BM_EventTypes(benchmark::State& state) {
-  ParseEventTypes(state, Fill(static_cast<std::size_t>(state.range(0)), "<ttievents version=\"1\">", "</ttievents>",
-                              [](int i) { return EventTypeItem(std::to_string(i)); }));
+std::string EventTypeFile(std::size_t size) {
+  return Fill(size, "<ttievents version=\"1\">", "</ttievents>", [](int i) { return EventTypeItem(std::to_string(i)); });
 }
+
+void BM_EventTypes(benchmark::State& state) { ParseEventTypes(state, EventTypeFile(static_cast<std::size_t>(state.range(0)))); }
 BENCHMARK(BM_EventTypes)->Apply(Sizes);
+
+void BM_EventTypesEveryPosition(benchmark::State& state) {
+  ParseEventTypes(state, EventTypeFile(static_cast<std::size_t>(state.range(0))), true);
+}
+BENCHMARK(BM_EventTypesEveryPosition)->Apply(Sizes);
 
 // Ids of 10 digits, as many as the size holds, for one bucket of a growing map of first buckets.
 template <class Item>
@@ -359,11 +382,19 @@ std::string OneBucketFile(std::size_t size, const std::string& head, const std::
   return Fill(size, head, tail, [&](int i) { return item(ids[static_cast<std::size_t>(i) % ids.size()]); });
 }
 
+std::string EventTypesOneBucketFile(std::size_t size) {
+  return OneBucketFile(size, "<ttievents version=\"1\">", "</ttievents>", 17, EventTypeItem);
+}
+
 void BM_EventTypesOneBucket(benchmark::State& state) {
-  ParseEventTypes(state, OneBucketFile(static_cast<std::size_t>(state.range(0)), "<ttievents version=\"1\">",
-                                       "</ttievents>", 17, EventTypeItem));
+  ParseEventTypes(state, EventTypesOneBucketFile(static_cast<std::size_t>(state.range(0))));
 }
 BENCHMARK(BM_EventTypesOneBucket)->Apply(Sizes);
+
+void BM_EventTypesOneBucketEveryPosition(benchmark::State& state) {
+  ParseEventTypes(state, EventTypesOneBucketFile(static_cast<std::size_t>(state.range(0))), true);
+}
+BENCHMARK(BM_EventTypesOneBucketEveryPosition)->Apply(Sizes);
 
 void ParsePoi(benchmark::State& state, const std::string& text, bool collect) {
   for (auto _ : state) {
@@ -509,6 +540,114 @@ void BM_PoiCategoryOneTypeManyTimes(benchmark::State& state) {
   ParsePoi(state, type + search, true);
 }
 BENCHMARK(BM_PoiCategoryOneTypeManyTimes)->Apply(Sizes);
+
+std::string PoiRangeType(int id, std::uint32_t begin, std::uint32_t end) {
+  return "<type id=\"" + IdText(id) + "\"><codes agent=\"ZAM\" begin=\"" + std::to_string(begin) + "\" end=\"" +
+         std::to_string(end) + "\"/></type>";
+}
+
+// range(i): the codes of type i's range.
+void PoiRanges(benchmark::State& state, std::pair<std::uint32_t, std::uint32_t> (*range)(int)) {
+  const std::string text = Fill(static_cast<std::size_t>(state.range(0)), "<poicategories version=\"1\"><types>",
+                                "</types></poicategories>", [range](int i) {
+                                  const auto [begin, end] = range(i);
+                                  return PoiRangeType(i, begin, end);
+                                });
+  for (auto _ : state) {
+    IconRegistryImpl registry;
+    PoiLayerManager manager(&registry, nullptr);
+    ScriptedReader input(text);
+    benchmark::DoNotOptimize(manager.Parse(&input));
+    PoiTypeTable& table = manager.GetTypeTable();
+    std::int64_t found = 0;
+    for (std::int32_t i = 0; i < table.GetCount(); ++i) {
+      for (const PoiTypeRange& r : table.GetTypeAt(i)->GetRanges().Ranges()) {
+        found += table.FindByCode(r.LowerCode(), 0) != nullptr;
+        found += table.FindByCode(r.UpperCode(), 0) != nullptr;
+      }
+    }
+    benchmark::DoNotOptimize(found);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(text.size()));
+}
+
+void BM_PoiRanges(benchmark::State& state) {
+  PoiRanges(state, [](int i) { return std::pair{4 * static_cast<std::uint32_t>(i), 4 * static_cast<std::uint32_t>(i) + 1}; });
+}
+BENCHMARK(BM_PoiRanges)->Apply(Sizes);
+
+void BM_PoiRangesNested(benchmark::State& state) {
+  PoiRanges(state, [](int i) {
+    return std::pair{(1u << 20) - static_cast<std::uint32_t>(i), (1u << 20) + static_cast<std::uint32_t>(i)};
+  });
+}
+BENCHMARK(BM_PoiRangesNested)->Apply(Sizes);
+
+std::string RoadIconItem(const std::string& id) { return "<roadicon id=\"" + id + "\"/>"; }
+
+// Ids for the buckets of a hash table of ints that holds count of them (an int hashes to itself):
+// the others spread, then multiples of its last bucket count of either sign (each sign shares one
+// bucket there), as many as 32 bits hold.
+std::vector<std::string> IntTableOneBucketIds(std::size_t count) {
+  std::unordered_map<std::int32_t, int> probe;
+  for (std::size_t i = 0; i < count; ++i) probe.emplace(static_cast<std::int32_t>(i), 0);
+  const auto buckets = static_cast<std::int64_t>(probe.bucket_count());
+  std::vector<std::string> shared;
+  for (std::int64_t m = buckets; m <= INT_MAX && shared.size() < count; m += buckets) {
+    shared.push_back(IdText(static_cast<std::int32_t>(m)));
+    if (shared.size() < count) shared.push_back(IdText(static_cast<std::int32_t>(-m)));
+  }
+  std::vector<std::string> ids;
+  for (std::int64_t k = 1; ids.size() + shared.size() < count; ++k) {
+    if (k % buckets != 0) ids.push_back(IdText(static_cast<std::int32_t>(k)));
+  }
+  ids.insert(ids.end(), shared.begin(), shared.end());
+  return ids;
+}
+
+void ParseRoadIcons(benchmark::State& state, const std::string& text) {
+  for (auto _ : state) {
+    RoadIconFile file(nullptr, nullptr);
+    ScriptedReader input(text);
+    benchmark::DoNotOptimize(file.Parse(&input));
+    benchmark::DoNotOptimize(file.GetRoadIconSet()->GetCount());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(text.size()));
+}
+
+void RoadIcons(benchmark::State& state, std::vector<std::string> (*ids)(std::size_t)) {
+  const auto size = static_cast<std::size_t>(state.range(0));
+  const std::string head = "<roadicons>", tail = "</roadicons>";
+  ParseRoadIcons(state, IdFile(size, head, tail, RoadIconItem, ids(ItemsIn(size, head, tail, RoadIconItem(IdText(0)))), {}));
+}
+
+void BM_RoadIcons(benchmark::State& state) {
+  RoadIcons(state, [](std::size_t count) {
+    std::vector<std::string> ids;
+    for (std::size_t i = 0; i < count; ++i) ids.push_back(IdText(static_cast<std::int32_t>(i)));
+    return ids;
+  });
+}
+BENCHMARK(BM_RoadIcons)->Apply(Sizes);
+
+void BM_RoadIconsOneBucket(benchmark::State& state) { RoadIcons(state, IntTableOneBucketIds); }
+BENCHMARK(BM_RoadIconsOneBucket)->Apply(Sizes);
+
+void BM_RoadIconVariants(benchmark::State& state) {
+  const auto count = static_cast<int>(state.range(0) / 40);
+  for (auto _ : state) {
+    RoadIconDefImpl definition(1);
+    for (int i = 0; i < count; ++i) {
+      RoadIconVariant variant;
+      variant.imageId = i;
+      variant.characters = static_cast<std::uint8_t>(255 - static_cast<std::int64_t>(i) * 256 / count);
+      definition.AddVariant(variant);
+    }
+    for (int characters = 0; characters < 256; ++characters) benchmark::DoNotOptimize(definition.FindVariant(characters));
+  }
+  state.SetBytesProcessed(state.range(0));
+}
+BENCHMARK(BM_RoadIconVariants)->Apply(Sizes);
 
 // UTF-16 little-endian with a byte-order mark, as the registry text files are written.
 std::string Utf16(const std::string& text) {

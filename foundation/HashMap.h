@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "foundation/BlockChain.h"
 #include "foundation/ContainerBase.h"
@@ -122,10 +123,26 @@ class HashMap : public ContainerBase {
       }
     }
     Link(table_, node);
-    if constexpr (kIndexed) {
-      if (index_ == nullptr && Defended() && walked >= kLongChain) BuildIndex();
+    // The index and the growth that this key calls for may run out of memory: the key then goes
+    // again, and the map is as it was (an index built for it is dropped with it).
+    const bool hadIndex = IsIndexed();
+    try {
+      if constexpr (kIndexed) {
+        if (index_ == nullptr && Defended() && walked >= kLongChain) BuildIndex();
+      }
+      if (grow_ && count_ > kGrowthLoad * static_cast<std::int64_t>(bucketCount_)) Rehash(bucketCount_ * 4 + 1);
+    } catch (...) {
+      if constexpr (kIndexed) {
+        if (!hadIndex) {
+          index_.reset();
+        } else {
+          index_->erase(key);
+        }
+      }
+      Unlink(node);
+      FreeAssoc(node);
+      throw;
     }
-    if (grow_ && count_ > kGrowthLoad * static_cast<std::int64_t>(bucketCount_)) Rehash(bucketCount_ * 4 + 1);
     return node->value;
   }
 
@@ -348,13 +365,14 @@ class HashMap : public ContainerBase {
 
   // Built whole before it is used, so that running out of memory halfway leaves the map without it.
   void BuildIndex() {
-    if constexpr (kIndexed) {
-      auto index = std::make_unique<Index>();
-      for (std::uint32_t b = 0; b < bucketCount_; ++b) {
-        for (Assoc* node = table_[b]; node != nullptr; node = node->next) index->emplace(node->key, node);
-      }
-      index_ = std::move(index);
+    if constexpr (kIndexed) index_ = BuildIndexOf();
+  }
+  std::unique_ptr<Index> BuildIndexOf() const {
+    auto index = std::make_unique<Index>();
+    for (std::uint32_t b = 0; b < bucketCount_; ++b) {
+      for (Assoc* node = table_[b]; node != nullptr; node = node->next) index->emplace(node->key, node);
     }
+    return index;
   }
 
   void FreeAssoc(Assoc* node) {
@@ -365,21 +383,40 @@ class HashMap : public ContainerBase {
   }
 
   // Moves every node into a new table of count buckets (each chain's order within its new bucket
-  // follows the walk of the old table, the later node first).
+  // follows the walk of the old table, the later node first). What may run out of memory (the
+  // table, and the index when a chain of the new table will be long) comes first: a growth that
+  // throws leaves the map as it was.
   void Rehash(std::uint32_t count) {
-    auto** table = new Assoc*[count]();
+    std::unique_ptr<Assoc*[]> table(new Assoc*[count]());
+    std::unique_ptr<Index> index;
+    if constexpr (kIndexed) {
+      if (index_ == nullptr && Defended() && LongChainAfterRehash(count)) index = BuildIndexOf();
+    }
     for (std::uint32_t b = 0; b < bucketCount_; ++b) {
       for (Assoc* node = table_[b]; node != nullptr;) {
         Assoc* next = node->next;
         node->bucket = Traits::Hash(node->key) % count;
-        Link(table, node);
+        Link(table.get(), node);
         node = next;
       }
     }
     delete[] table_;
-    table_ = table;
+    table_ = table.release();
     bucketCount_ = count;
-    IndexIfLong();
+    if constexpr (kIndexed) {
+      if (index != nullptr) index_ = std::move(index);
+    }
+  }
+
+  // Whether a chain of a table of count buckets would hold more than kLongChain keys.
+  bool LongChainAfterRehash(std::uint32_t count) const {
+    std::vector<std::uint16_t> lengths(count);
+    for (std::uint32_t b = 0; b < bucketCount_; ++b) {
+      for (const Assoc* node = table_[b]; node != nullptr; node = node->next) {
+        if (++lengths[Traits::Hash(node->key) % count] > kLongChain) return true;
+      }
+    }
+    return false;
   }
 
   const Assoc* First() const {

@@ -1,8 +1,11 @@
 // The map layer files of a skin as the engine's host reads them at each start: the POI category
 // file (poi\poi.pc) and the traffic event type file (tti\tti.te), each parsed from the input in
-// pieces as the file reader hands them out, without a skin (no icons), then walked as the screens
-// and the engine walk them: every type, every search tree with its paths, look-ups by code. A
-// table whose look-ups may compare more keys than its defence allows is a fault of its own.
+// pieces as the file reader hands them out, without a skin (no icons), then used as the program
+// uses them: every type looked up by its codes; each search tree's nodes listed as the screens
+// list them, and the nodes a user may take (the tree's top, and the first and last of each list)
+// with their path found back and their types collected; every event type by position, as the
+// engine's workers ask them, and by the walk. A table whose look-ups may compare more keys than
+// its defence allows is a fault of its own.
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -27,16 +30,29 @@ void Touch(const char* text) {
   if (text != nullptr) g_touched = g_touched + std::strlen(text);
 }
 
-// A node, its path found back, and its children, to a bounded depth (the file may nest deeply).
-void WalkNode(PoiCategoryTree& tree, const PoiCategoryNode* node, int depth) {
-  if (node == nullptr || depth > 64) return;
+// A node the user takes: its path is kept and found back, and its types are what the search asks.
+void Take(PoiCategoryTree& tree, const PoiCategoryNode* node) {
+  if (node == nullptr) return;
   ByteBlob path;
   node->BuildPath(path);
   tree.FindByPath(path);
   PoiTypeRangeList ranges;
   node->CollectTypeRanges(ranges);
+}
+
+// A node's children listed as a screen lists them, the first and the last taken, and their own
+// lists in turn, to a bounded depth (the file may nest deeply). Taking every node would cost the
+// square of a list's length (each path is found back among its siblings), which the program never
+// does.
+void WalkNode(PoiCategoryTree& tree, const PoiCategoryNode* node, int depth) {
+  if (node == nullptr || depth > 64) return;
   if (const PoiCategoryItem* item = node->GetCategoryItem()) Touch(item->GetText());
-  for (std::int32_t i = 0; i < node->GetChildCount(); ++i) WalkNode(tree, node->GetChild(i), depth + 1);
+  const std::int32_t count = node->GetChildCount();
+  if (count > 0) {
+    Take(tree, node->GetChild(0));
+    if (count > 1) Take(tree, node->GetChild(count - 1));
+  }
+  for (std::int32_t i = 0; i < count; ++i) WalkNode(tree, node->GetChild(i), depth + 1);
 }
 
 }  // namespace
@@ -58,7 +74,11 @@ int FuzzPoiCategoryFile(const std::uint8_t* data, std::size_t size) {
   PoiCategoryTree& tree = manager.GetTree();
   std::vector<std::int32_t> searchTypes;
   tree.FillList(searchTypes);
-  for (std::int32_t searchType : searchTypes) WalkNode(tree, tree.FindCategory(searchType), 0);
+  for (std::int32_t searchType : searchTypes) {
+    const PoiCategoryNode* top = tree.FindCategory(searchType);
+    Take(tree, top);
+    WalkNode(tree, top, 0);
+  }
   manager.Clear();
   return 0;
 }
@@ -69,8 +89,7 @@ int FuzzTrafficEventTypeFile(const std::uint8_t* data, std::size_t size) {
   ScriptedReader input = PiecewiseReader(data, size);
   manager.Parse(&input);
   if (manager.GetWorstLookup() > kMostComparisons) std::abort();
-  // By position the map walks from its start each time: the first few are enough.
-  for (std::int32_t i = 0; i < manager.GetCount() && i < 16; ++i) {
+  for (std::int32_t i = 0; i < manager.GetCount(); ++i) {
     const TtiEventType* type = manager.GetEventTypeAt(i);
     if (type == nullptr) continue;
     Touch(type->GetAudio());

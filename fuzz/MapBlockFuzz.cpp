@@ -1,10 +1,17 @@
 // The readers of one block's parts, each over bytes as the map file would hand them: the geometry
 // part with its attribute part (every element's polylines as points), the name part (every
-// element's record and display name), a POI block (every record decoded and placed) and an LZMA
-// stream (decoded into its declared size).
+// element's record and display name), a POI block (every record decoded and placed), an overview
+// block (its lines, areas and symbols, as a query delivers them) and an LZMA stream (decoded into
+// its declared size).
 #include <algorithm>
 #include <vector>
 
+#include "engine/IntRect.h"
+#include "engine/LayerQueryOutput.h"
+#include "engine/layers/MapQueryProvider2.h"
+#include "engine/layers/OverviewBlock.h"
+#include "engine/map/LabelPool.h"
+#include "engine/tests/support/MemoryMapStack.h"
 #include "engine/map/LzmaBlock.h"
 #include "engine/map/MapAttributePart.h"
 #include "engine/map/MapBlock.h"
@@ -77,6 +84,25 @@ void ReadPois(const std::uint8_t* data, std::uint32_t size) {
   }
 }
 
+// Decoded twice: for a view of the whole map, and for one around the block's corner, where its
+// lines are cut into runs.
+void ReadOverview(const std::uint8_t* data, std::uint32_t size) {
+  const OverviewBlock block(data, size);
+  if (!block.IsValid()) return;
+  constexpr std::int32_t kEdge = static_cast<std::int32_t>(OverviewBlock::kCoordinateLimit);
+  const std::int32_t x = block.X(0), y = block.Y(0);
+  const std::int32_t step = block.Step();
+  const IntRect views[] = {IntRect(-kEdge, kEdge - 1, kEdge - 1, -kEdge),
+                           IntRect(x, std::min(y + 64 * step, kEdge - 1), std::min(x + 64 * step, kEdge - 1), y)};
+  for (const IntRect& view : views) {
+    memorymap::HeapPool heap;
+    LabelPool labels(64, &heap);
+    LayerQueryOutput output(4096, 512, 256);
+    output.labels = &labels;
+    MapQueryProvider2::DecodeBlock(block, view, output);
+  }
+}
+
 void ReadLzma(const std::uint8_t* data, std::uint32_t size) {
   std::uint32_t outSize = 0;
   if (!LzmaUncompressedSize(data, size, outSize) || outSize == 0) return;
@@ -94,6 +120,7 @@ int FuzzMapBlocks(const std::uint8_t* data, std::size_t size) {
   ReadGeometry(data + 2, split, data + 2 + split, rest - split);
   ReadNames(data + 2, rest);
   ReadPois(data + 2, rest);
+  ReadOverview(data + 2, rest);
   ReadLzma(data + 2, rest);
   return 0;
 }

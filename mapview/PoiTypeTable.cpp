@@ -14,10 +14,7 @@ const PoiType* PoiTypeTable::FindByCode(std::uint32_t key, std::uint32_t) {
   LockGuard hold(&lock_);
   const PoiType* type = nullptr;
   if (codes_.Lookup(static_cast<std::int32_t>(key), type)) return type;
-  for (const RangeEntry& entry : ranges_) {
-    if (entry.range.Holds(key)) return entry.type;
-  }
-  return nullptr;
+  return ranges_.Find(key);
 }
 
 const PoiType* PoiTypeTable::GetTypeAt(std::int32_t index) {
@@ -41,7 +38,7 @@ bool PoiTypeTable::AddType(std::unique_ptr<PoiType> type) {
   if (added->GetId()) byId_[*added->GetId()] = added;
   for (const PoiTypeRange& range : added->GetRanges().Ranges()) {
     bool& held = heldRanges_[PoiType::CodePair(range)];
-    if (!held) ranges_.push_back(RangeEntry{range, added});
+    if (!held) ranges_.Add(range.LowerCode(), range.UpperCode(), added);
     held = true;
   }
   for (const PoiKey& key : added->GetCodes()) codes_[static_cast<std::int32_t>(key.code)] = added;
@@ -52,7 +49,7 @@ void PoiTypeTable::Clear() {
   LockGuard hold(&lock_);
   types_.clear();
   codes_.RemoveAll();
-  ranges_.clear();
+  ranges_.Clear();
   byId_.RemoveAll();
   heldRanges_.RemoveAll();
 }

@@ -12,6 +12,7 @@
 #include "engine/PoiTypeCatalog.h"
 #include "foundation/CriticalSection.h"
 #include "foundation/HashMap.h"
+#include "mapview/PoiRangeIndex.h"
 #include "mapview/PoiType.h"
 
 class PoiTypeTable : public PoiTypeCatalog {
@@ -43,16 +44,13 @@ class PoiTypeTable : public PoiTypeCatalog {
   int GetWorstLookup() const;
 
  private:
-  struct RangeEntry {
-    PoiTypeRange range;
-    const PoiType* type;
-  };
   using CodeMap = HashMap<std::int32_t, const PoiType*, IntKeyTraits>;
 
   std::vector<std::unique_ptr<PoiType>> types_;
   CriticalSection lock_;
   CodeMap codes_;
-  std::vector<RangeEntry> ranges_;
+  // The ranges in the order they were added (the first that holds a code gives its type).
+  PoiRangeIndex ranges_;
   // Beside the lists, so that a file of many types is read in linear time: the type of each id
   // and the code pairs of ranges_. Growing maps, so that ids and codes a file chose for one
   // bucket are still found in a few steps.

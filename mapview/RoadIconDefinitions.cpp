@@ -3,18 +3,26 @@
 #include <algorithm>
 #include <utility>
 
+void RoadIconDefImpl::Order() const {
+  if (ordered_) return;
+  std::stable_sort(variants_.begin(), variants_.end(),
+                   [](const auto& a, const auto& b) { return a->characters < b->characters; });
+  ordered_ = true;
+}
+
 const RoadIconVariant* RoadIconDefImpl::GetVariant(int index) const {
   LockGuard hold(&lock_);
   if (index < 0 || static_cast<std::size_t>(index) >= variants_.size()) return nullptr;
+  Order();
   return variants_[static_cast<std::size_t>(index)].get();
 }
 
 const RoadIconVariant* RoadIconDefImpl::FindVariant(int characters) const {
   LockGuard hold(&lock_);
-  for (const auto& variant : variants_) {
-    if (variant->characters >= characters) return variant.get();
-  }
-  return nullptr;
+  Order();
+  const auto found = std::lower_bound(variants_.begin(), variants_.end(), characters,
+                                      [](const auto& v, int wanted) { return v->characters < wanted; });
+  return found != variants_.end() ? found->get() : nullptr;
 }
 
 int RoadIconDefImpl::GetVariantCount() const {
@@ -24,12 +32,10 @@ int RoadIconDefImpl::GetVariantCount() const {
 
 bool RoadIconDefImpl::AddVariant(const RoadIconVariant& variant) {
   LockGuard hold(&lock_);
-  for (const auto& v : variants_) {
-    if (v->imageId == variant.imageId) return false;
-  }
-  const auto longer = std::find_if(variants_.begin(), variants_.end(),
-                                   [&](const auto& v) { return v->characters > variant.characters; });
-  variants_.insert(longer, std::make_unique<RoadIconVariant>(variant));
+  if (imageIds_.contains(variant.imageId)) return false;
+  variants_.push_back(std::make_unique<RoadIconVariant>(variant));
+  imageIds_.insert(variant.imageId);
+  if (variants_.size() > 1 && variants_[variants_.size() - 2]->characters > variant.characters) ordered_ = false;
   return true;
 }
 

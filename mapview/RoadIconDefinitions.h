@@ -6,8 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
-#include <unordered_map>
+#include <set>
 #include <vector>
 
 #include "foundation/Colour.h"
@@ -39,13 +40,21 @@ class RoadIconDefImpl : public RoadIconDef {
   void SetId(int id) { id_ = id; }
 
  private:
+  // Puts the variants added since the last read in their place (under the lock).
+  void Order() const;
+
   mutable CriticalSection lock_;
   int font_ = 0;
   Colour textColour_;
   int id_;
   Colour textBackgroundColour_;
   // Each variant on its own, so that a pointer handed out stays valid while variants are added.
-  std::vector<std::unique_ptr<RoadIconVariant>> variants_;
+  // A file may give a definition any number of variants in any order: they are appended and put
+  // in order of characters (stably, keeping the file order among equals) at the next read, and
+  // their icon ids are kept in order beside them, so that reading them costs no scan per variant.
+  mutable std::vector<std::unique_ptr<RoadIconVariant>> variants_;
+  mutable bool ordered_ = true;
+  std::set<int> imageIds_;
 };
 
 class RoadIconSetImpl : public RoadIconSet {
@@ -65,5 +74,7 @@ class RoadIconSetImpl : public RoadIconSet {
 
  private:
   CriticalSection lock_;
-  std::unordered_map<int, std::unique_ptr<RoadIconDefImpl>> definitions_;
+  // Ordered by key: the file chooses the keys, and a hash table of ints lets it choose them for
+  // one bucket (an int hashes to itself).
+  std::map<int, std::unique_ptr<RoadIconDefImpl>> definitions_;
 };

@@ -157,15 +157,18 @@ bool RoadIconFile::Load() {
   File file(String(path.c_str()), ce::GENERIC_READ, 0, ce::OPEN_EXISTING, ce::FILE_ATTRIBUTE_NORMAL);
   if (file.Open() != kStreamOk) return false;
   BufferedStreamReader reader(&file, kBufferBytes);
-  std::unique_ptr<XmlReader> xml(CreateXmlReader());
-  if (xml != nullptr) {
-    ContentHandler content(set_, registry_, skins_);
-    IgnoreErrors errors;
-    xml->SetContentHandler(&content);
-    xml->SetErrorHandler(&errors);
-    // A file that breaks off keeps what was stored before.
-    xml->Parse(&reader);
-  }
+  // A file that breaks off keeps what was stored before.
+  Parse(&reader);
   file.Close();
   return true;
+}
+
+bool RoadIconFile::Parse(StreamReader* source) {
+  std::unique_ptr<XmlReader> xml(CreateXmlReader());
+  if (xml == nullptr) return true;
+  ContentHandler content(set_, registry_, skins_);
+  IgnoreErrors errors;
+  xml->SetContentHandler(&content);
+  xml->SetErrorHandler(&errors);
+  return xml->Parse(source);
 }

@@ -14,6 +14,7 @@
 
 class IconRegistryImpl;
 class SkinManager;
+class StreamReader;
 
 class RoadIconFile {
  public:
@@ -31,6 +32,8 @@ class RoadIconFile {
   // Empties the set and reads the file into it; false when the file does not open (the set stays
   // empty). Icons of an earlier load stay registered.
   bool Load();
+  // Reads a file's bytes into the set (without emptying it first); true when the XML failed.
+  bool Parse(StreamReader* source);
   // Deletes every definition.
   void Clear() { set_.Clear(); }
   RoadIconSetImpl* GetRoadIconSet() { return &set_; }

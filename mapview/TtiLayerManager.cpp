@@ -159,6 +159,7 @@ bool TtiLayerManager::Load() {
 }
 
 bool TtiLayerManager::Parse(StreamReader* source) {
+  byPositionStale_ = true;
   std::unique_ptr<XmlReader> xml(CreateXmlReader());
   if (xml == nullptr) return true;
   ContentHandler content(map_, registry_, skins_);
@@ -178,6 +179,8 @@ void TtiLayerManager::Clear() {
     delete type;
   }
   map_.RemoveAll();
+  byPosition_.clear();
+  byPositionStale_ = true;
 }
 
 const TtiEventType* TtiLayerManager::FindEventType(std::int32_t code) {
@@ -188,11 +191,19 @@ const TtiEventType* TtiLayerManager::FindEventType(std::int32_t code) {
 
 const TtiEventType* TtiLayerManager::GetEventTypeAt(std::int32_t index) {
   LockGuard hold(&lock_);
-  if (index < 0 || index >= map_.GetCount() || !map_.BeginIteration()) return nullptr;
-  std::int32_t code = 0;
-  TtiEventType* type = nullptr;
-  for (std::int32_t i = 0; i <= index; ++i) map_.GetNext(code, type);
-  return type;
+  if (index < 0 || index >= map_.GetCount()) return nullptr;
+  if (byPositionStale_) {
+    byPosition_.clear();
+    byPosition_.reserve(static_cast<std::size_t>(map_.GetCount()));
+    for (MapPosition at = map_.GetStartPosition(); at != nullptr;) {
+      std::int32_t code = 0;
+      TtiEventType* type = nullptr;
+      map_.GetNextAssoc(at, code, type);
+      byPosition_.push_back(type);
+    }
+    byPositionStale_ = false;
+  }
+  return byPosition_[static_cast<std::size_t>(index)];
 }
 
 bool TtiLayerManager::Next(std::int32_t& code, const TtiEventTypeInfo*& type) {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/TtiEventCatalog.h"
 #include "foundation/CriticalSection.h"
@@ -48,7 +49,10 @@ class TtiLayerManager : public TtiEventCatalog {
   const TtiEventType* FindEventType(std::int32_t code) override;
   // By position in the map's walk (buckets of (code >> 4) mod 17 in order, the newest code of a
   // bucket first; the table grows past 34 codes, and the walk is then that of the larger table);
-  // null out of range. Shares the walk's position with StartIteration and Next.
+  // null out of range. The engine asks every position in turn: the types are kept in walk order
+  // beside the map (put in order at the first look-up after a change), so that the whole round
+  // costs one walk, not one walk from the start per position. A walk of StartIteration and Next
+  // stays where it was.
   const TtiEventType* GetEventTypeAt(std::int32_t index) override;
   std::int32_t GetCount() override { return map_.GetCount(); }
   // The walk, without the lock: StartIteration, then Next until it answers false, the type it
@@ -72,4 +76,7 @@ class TtiLayerManager : public TtiEventCatalog {
   SkinManager* skins_;
   TypeMap map_;
   CriticalSection lock_;
+  // The types in walk order, valid while byPositionStale_ is false; the reading and Clear make it stale.
+  std::vector<const TtiEventType*> byPosition_;
+  bool byPositionStale_ = true;
 };

@@ -67,9 +67,8 @@ std::int16_t MapQueryProvider6::SymbolHeading(int direction) {
 
 bool MapQueryProvider6::Visibility(std::uint16_t scale, std::uint16_t& minScale, std::uint16_t& maxScale) {
   ScaleVisibility visibility(scale, 1, kScaleUnbounded);
-  // By position, each look-up under the catalogue's lock: the catalogue's one walk is moved by
-  // the look-ups of other threads too (a tap's traffic items), so this worker must not walk it
-  // unlocked.
+  // By position, each look-up under the catalogue's lock: the catalogue's one walk takes no lock
+  // and other threads use it too, so this worker must not walk it.
   const std::int32_t count = catalog_->GetCount();
   for (std::int32_t i = 0; i < count; ++i) {
     const TtiEventTypeInfo* type = catalog_->GetEventTypeAt(i);

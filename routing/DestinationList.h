@@ -2,6 +2,7 @@
 // ambiguous address, search results.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -22,7 +23,14 @@ class DestinationList {
   DestinationRecord* GetAt(int index) const { return records_[static_cast<std::size_t>(index)].get(); }
   int GetCount() const { return static_cast<int>(records_.size()); }
   // Deletes every record.
-  void RemoveAll() { records_.clear(); }
+  void RemoveAll() {
+    records_.clear();
+    ++generation_;
+  }
+  // Counts the times the records were deleted. Records are only ever appended in between, so an
+  // index names the same record for as long as this stays the same: a list shown from the
+  // records keeps index and generation, never a pointer that the next search frees.
+  std::uint64_t GetGeneration() const { return generation_; }
   // Empties this list, then appends a copy of every record of other; a list assigned to itself
   // stays as it is.
   void AssignFrom(const DestinationList& other) {
@@ -33,4 +41,5 @@ class DestinationList {
 
  private:
   std::vector<std::unique_ptr<DestinationRecord>> records_;
+  std::uint64_t generation_ = 0;
 };

@@ -22,6 +22,7 @@ int ListBoxButton::Create() {
   const int result = SkinButton::Create();
   if (result == kCreated && !owner_ && !ownerName_.empty() && parent_ && parent_->IsContainer()) {
     owner_ = dynamic_cast<ScrollingTextList*>(static_cast<SkinContainer*>(parent_)->FindChildByName(ownerName_.c_str()));
+    if (owner_) owner_->AttachButton(this);
   }
   // Shown only with the owner's scroll-bar parts.
   if (result == kCreated && owner_ && !owner_->AreBarsShown()) SkinButton::Hide(false);

@@ -43,10 +43,21 @@ ScrollingTextList::ScrollingTextList(SkinNode* node, int baseInset) : SkinElemen
 }
 
 ScrollingTextList::~ScrollingTextList() {
-  for (SkinElement* button : {upButton_, downButton_}) {
-    if (auto* part = dynamic_cast<ListBoxButton*>(button)) part->ForgetOwner();
+  for (ListBoxButton* button : boundButtons_) button->ForgetOwner();
+  for (ScrollBarFiller* filler : boundFillers_) filler->ForgetOwner();
+}
+
+void ScrollingTextList::SetFiller(ScrollBarFiller* filler) {
+  filler_ = filler;
+  if (filler != nullptr && std::find(boundFillers_.begin(), boundFillers_.end(), filler) == boundFillers_.end()) {
+    boundFillers_.push_back(filler);
   }
-  if (filler_) filler_->ForgetOwner();
+}
+
+void ScrollingTextList::AttachButton(ListBoxButton* button) {
+  if (button != nullptr && std::find(boundButtons_.begin(), boundButtons_.end(), button) == boundButtons_.end()) {
+    boundButtons_.push_back(button);
+  }
 }
 
 void ScrollingTextList::SendSelf(int type) {
@@ -63,6 +74,8 @@ void ScrollingTextList::ForgetPart(SkinElement* part) {
   if (part == upButton_) upButton_ = nullptr;
   if (part == downButton_) downButton_ = nullptr;
   if (filler_ && filler_->GetElement() == part) filler_ = nullptr;
+  std::erase_if(boundButtons_, [part](ListBoxButton* button) { return static_cast<SkinElement*>(button) == part; });
+  std::erase_if(boundFillers_, [part](ScrollBarFiller* filler) { return filler->GetElement() == part; });
 }
 
 int ScrollingTextList::Create() {
@@ -83,6 +96,7 @@ int ScrollingTextList::Create() {
         *slot = button;
         button->SetRole(role);
         button->BindOwner(this);
+        AttachButton(button);
         button->Hide(false);
       }
       ++role;

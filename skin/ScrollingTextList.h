@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "skin/SkinElement.h"
 
@@ -52,11 +53,13 @@ class ScrollingTextList : public SkinElement {
   void Enable(bool redraw) override;
   void Disable(bool redraw) override;
 
-  // The filler binds itself.
-  void SetFiller(ScrollBarFiller* filler) { filler_ = filler; }
+  // The filler binds itself; the last one to bind is the list's filler.
+  void SetFiller(ScrollBarFiller* filler);
   ScrollBarFiller* GetFiller() const { return filler_; }
   SkinElement* GetUpButton() const { return upButton_; }
   SkinElement* GetDownButton() const { return downButton_; }
+  // A button that keeps this list as its owner, named by the list or not.
+  void AttachButton(ListBoxButton* button);
   // Buttons and fillers that go tell the list.
   void ForgetPart(SkinElement* part);
 
@@ -115,6 +118,11 @@ class ScrollingTextList : public SkinElement {
   int downHotKey_ = 0;
   bool lastKeyResult_ = false;
   ScrollBarFiller* filler_ = nullptr;
+  // Every button and filler that keeps this list as its owner, also those the list does not name
+  // (a button naming a list that names other buttons, a filler that a later one replaced): a skin
+  // may bind any number, and each must hear when the list goes.
+  std::vector<ListBoxButton*> boundButtons_;
+  std::vector<ScrollBarFiller*> boundFillers_;
   bool hasLeftInset_ = false;
   bool hasRightInset_ = false;
   bool createdOnce_ = false;

@@ -46,9 +46,22 @@ void ReportOversizedRect(const SkinNode& node, const char* key, const char* valu
   ce::OutputDebugStringW(wide.c_str());
 }
 
+// The frame's text of that number as it is now, copied into the loader's pool: a later Strings
+// entry of the same number (an including file's, read after its includes) frees the frame's copy
+// while the node still names it. Null when there is no such text or no room for it.
+const char* CopyOfFrameText(const SkinFrameImpl& frame, int id, MemoryPool& pool) {
+  const char* text = frame.GetText(id);
+  if (text == nullptr) return nullptr;
+  const std::size_t size = std::strlen(text) + 1;
+  auto* copy = static_cast<char*>(pool.Alloc(size));
+  if (copy != nullptr) std::memcpy(copy, text, size);
+  return copy;
+}
+
 // The common properties of an element or form description, read into the node's fields; every
 // property is also kept in the node's list.
-void InterpretProperty(SkinNode& node, const char* key, const char* value, SkinFrameImpl& frame, bool formNode) {
+void InterpretProperty(SkinNode& node, const char* key, const char* value, SkinFrameImpl& frame, MemoryPool& pool,
+                       bool formNode) {
   ReportOversizedRect(node, key, value);
   if (Is(key, "id")) {
     node.id = Number(value);
@@ -69,7 +82,7 @@ void InterpretProperty(SkinNode& node, const char* key, const char* value, SkinF
   } else if (Is(key, "text")) {
     node.text = value;
   } else if (Is(key, "textid")) {
-    node.text = frame.GetText(Number(value));
+    node.text = CopyOfFrameText(frame, Number(value), pool);
   } else if (Is(key, "textcoordinates")) {
     node.hasTextRect = ParseRect(value, node.textRect);
   } else if (Is(key, "textcolor")) {
@@ -118,7 +131,7 @@ class SkinFileParser : public SkinParserBase {
         node->name = value;
         node->text = value;
       }
-      InterpretProperty(*node, key, loader_.Substitute(value), frame_, true);
+      InterpretProperty(*node, key, loader_.Substitute(value), frame_, loader_.GetPool(), true);
     }
     if (Is(key, "globalhk")) {
       ParseHotKeyList(value, frame_.GetGlobalHotKeys());
@@ -175,7 +188,7 @@ class SkinFileParser : public SkinParserBase {
     element_ = nullptr;
   }
   void OnFormProperty(const char* key, const char* value) override {
-    if (form_) InterpretProperty(*form_, key, loader_.Substitute(value), frame_, true);
+    if (form_) InterpretProperty(*form_, key, loader_.Substitute(value), frame_, loader_.GetPool(), true);
   }
   void OnElementBegin(const char* name) override {
     if (!form_) return;
@@ -183,7 +196,7 @@ class SkinFileParser : public SkinParserBase {
     element_->SetName(name);
   }
   void OnElementProperty(const char* key, const char* value) override {
-    if (element_) InterpretProperty(*element_, key, loader_.Substitute(value), frame_, false);
+    if (element_) InterpretProperty(*element_, key, loader_.Substitute(value), frame_, loader_.GetPool(), false);
   }
 
  private:

@@ -35,6 +35,13 @@ constexpr std::int32_t kPositionRebuildCode = 2;
 // Found around a position: around the vehicle, near a point, or around on the way.
 bool IsAround(const DestinationRecord& record) { return record.poiSearchType >= 2 && record.poiSearchType <= 4; }
 
+// What a row stands for, kept as its entry's data: result i of the shown generation as i + 1, the
+// extra entry as 0, the headers as -1 and -2. Never a record's address: a search replaces the
+// records (and frees them) before the list is rebuilt, and a new record may take a freed one's place.
+constexpr std::intptr_t kExtraRow = 0;
+std::intptr_t ResultRow(int index) { return static_cast<std::intptr_t>(index) + 1; }
+std::intptr_t HeaderRow(int header) { return -1 - static_cast<std::intptr_t>(header); }
+
 }  // namespace
 
 AmbiguityListForm::AmbiguityListForm(DestinationListModel* model, PositionManager* positions)
@@ -206,7 +213,8 @@ void AmbiguityListForm::Rebuild(bool keepChoice) {
   // selecting the first entry again at each made every other result impossible to take.
   const int keptIndex = keepChoice ? list_->GetSelected() : -1;
   const ListEntry* kept = keptIndex > 0 ? list_->GetEntry(keptIndex) : nullptr;
-  const std::intptr_t keptRecord = kept != nullptr ? kept->userData : 0;
+  const std::intptr_t keptRow = kept != nullptr ? kept->userData : kExtraRow;
+  const std::uint64_t keptGeneration = shownGeneration_;
   list_->Clear(false);
   GuidanceInfo* guidance = model_ != nullptr ? model_->GetGuidanceInfo() : nullptr;
   if (guidance == nullptr) {
@@ -223,22 +231,28 @@ void AmbiguityListForm::Rebuild(bool keepChoice) {
   const double longitude = guidance->position.longitude;
 
   DestinationList& results = model_->GetResults();
-  std::vector<DestinationRecord*> preferred;
-  std::vector<DestinationRecord*> others;
+  shownGeneration_ = results.GetGeneration();
+  struct Row {
+    DestinationRecord* record;
+    std::intptr_t data;
+  };
+  std::vector<Row> preferred;
+  std::vector<Row> others;
   for (int i = 0; i < results.GetCount(); ++i) {
     DestinationRecord* record = results.GetAt(i);
-    (IsPreferred(*record) ? preferred : others).push_back(record);
+    (IsPreferred(*record) ? preferred : others).push_back(Row{record, ResultRow(i)});
   }
-  std::vector<DestinationRecord*> shown;
+  std::vector<Row> shown;
   const bool headers = !preferred.empty() && !others.empty();
-  if (headers) shown.push_back(&headers_[0]);
+  if (headers) shown.push_back(Row{&headers_[0], HeaderRow(0)});
   shown.insert(shown.end(), preferred.begin(), preferred.end());
-  if (headers) shown.push_back(&headers_[1]);
+  if (headers) shown.push_back(Row{&headers_[1], HeaderRow(1)});
   shown.insert(shown.end(), others.begin(), others.end());
 
   AddressArguments::Options options;
   options.streetLineLimit = kStreetLineLimit;
-  for (DestinationRecord* record : shown) {
+  for (const Row& row : shown) {
+    DestinationRecord* record = row.record;
     AddressArguments arguments(*record, options);
     std::string streetLine = arguments.Get(6) != nullptr ? arguments.Get(6) : "";
     if (streetLine.size() > static_cast<std::size_t>(kStreetLineLimit)) streetLine.resize(kStreetLineLimit);
@@ -259,6 +273,8 @@ void AmbiguityListForm::Rebuild(bool keepChoice) {
         positions_->AddListener(this);
         if (lock != nullptr) lock->Lock();
         listening_ = true;
+        // Records replaced meanwhile are freed: the rest of the rows waits for their rebuild.
+        if (results.GetGeneration() != shownGeneration_) break;
       }
       if (positionKnown) {
         distance = DistanceText(*record, latitude, longitude);
@@ -267,32 +283,30 @@ void AmbiguityListForm::Rebuild(bool keepChoice) {
     }
     char text[kEntryBytes] = {};
     if (FormatAddress(root, *record, arguments, AddressArguments::kAmbiguityTemplate, text, sizeof text)) {
-      list_->AddEntry(text, -1, nullptr, -1, false, reinterpret_cast<std::intptr_t>(record));
+      list_->AddEntry(text, -1, nullptr, -1, false, row.data);
     }
   }
+  const int shownResults = results.GetCount();
   if (lock != nullptr) lock->Unlock();
   bool extra = false;
   if (model_->IsAlternativeAvailable()) {
     const char* text = root != nullptr ? root->GetTextById(kAlternativeText) : nullptr;
-    list_->AddEntry(text != nullptr ? text : "", -1, nullptr, -1, false, 0);
+    list_->AddEntry(text != nullptr ? text : "", -1, nullptr, -1, false, kExtraRow);
     extra = true;
   }
   list_->Refresh();
   list_->SetFirstVisible(firstVisible);
   // Only a result keeps its place: the rebuild for a position lists the same records in the same
-  // order, and a header or the extra entry is no choice.
+  // order, and a header or the extra entry is no choice. Results replaced meanwhile are others.
   int chosen = 0;
-  const auto* keptResult = reinterpret_cast<const DestinationRecord*>(keptRecord);
-  if (keptResult != nullptr && keptResult != &headers_[0] && keptResult != &headers_[1] &&
-      keptIndex < list_->GetEntryCount() && list_->GetEntry(keptIndex)->userData == keptRecord) {
+  if (keptRow > kExtraRow && keptGeneration == shownGeneration_ && keptIndex < list_->GetEntryCount() &&
+      list_->GetEntry(keptIndex)->userData == keptRow) {
     chosen = keptIndex;
   }
   list_->Select(chosen, true);
-  model_->selectedIndex = results.GetCount() > 0 || extra ? chosen : -1;
+  model_->selectedIndex = shownResults > 0 || extra ? chosen : -1;
   if (list_->GetEntryCount() > 0 && list_->GetSelected() >= 0) {
-    if (ListEntry* entry = list_->GetEntry(list_->GetSelected())) {
-      model_->SetSelected(reinterpret_cast<const DestinationRecord*>(entry->userData));
-    }
+    if (ListEntry* entry = list_->GetEntry(list_->GetSelected())) SelectRow(entry->userData, false);
   }
   if (root != nullptr) root->UnlockPaint();
   list_->Invalidate();
@@ -325,15 +339,33 @@ bool AmbiguityListForm::HandleMessage(SkinElement* element, SkinMessage* message
   model_->selectedIndex = -1;
   const int selected = list_->GetSelected();
   ListEntry* entry = selected >= 0 ? list_->GetEntry(selected) : nullptr;
-  const auto* record = entry != nullptr ? reinterpret_cast<const DestinationRecord*>(entry->userData) : nullptr;
-  if (record == nullptr || record->isDummy) return true;
-  DestinationList& results = model_->GetResults();
-  for (int i = 0; i < results.GetCount(); ++i) {
-    if (results.GetAt(i) == record) {
-      model_->SetSelected(record);
-      model_->selectedIndex = selected;
-      break;
-    }
-  }
+  // A header, the extra entry, or a result of records replaced since the list was built (their
+  // rebuild is queued): no destination.
+  if (entry == nullptr || entry->userData <= kExtraRow) return true;
+  if (SelectRow(entry->userData, true)) model_->selectedIndex = selected;
   return true;
+}
+
+bool AmbiguityListForm::SelectRow(std::intptr_t row, bool tapped) {
+  if (row < 0) {
+    model_->SetSelected(&headers_[row == HeaderRow(0) ? 0 : 1]);
+    return false;
+  }
+  if (row == kExtraRow) {
+    model_->SetSelected(nullptr);
+    return false;
+  }
+  GuidanceInfo* guidance = model_->GetGuidanceInfo();
+  Lockable* lock = guidance != nullptr ? guidance->lock : nullptr;
+  if (lock != nullptr) lock->Lock();
+  DestinationList& results = model_->GetResults();
+  const int index = static_cast<int>(row - 1);
+  const DestinationRecord* record = results.GetGeneration() == shownGeneration_ && index < results.GetCount()
+                                        ? results.GetAt(index)
+                                        : nullptr;
+  // A tour's placeholder is no destination to tap; a rebuild still marks it as the first row.
+  const bool chosen = record != nullptr && !(tapped && record->isDummy);
+  if (chosen) model_->SetSelected(record);
+  if (lock != nullptr) lock->Unlock();
+  return chosen;
 }

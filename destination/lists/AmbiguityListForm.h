@@ -67,6 +67,10 @@ class AmbiguityListForm : public ScreenForm, public SkinMessageHandler, public P
   SkinElement* Find(const char* name);
   bool IsPreferred(const DestinationRecord& record) const;
   void ShowResultCount();
+  // Hands the row's record to the model (a copy): a header's, none for the extra entry, a result's
+  // when the records are still those shown (a tap takes no tour placeholder). True when a result
+  // was handed on.
+  bool SelectRow(std::intptr_t row, bool tapped);
   std::string DistanceText(const DestinationRecord& record, double latitude, double longitude);
 
   std::atomic<bool> listening_{false};
@@ -78,6 +82,8 @@ class AmbiguityListForm : public ScreenForm, public SkinMessageHandler, public P
   UnitManager* units_ = nullptr;
   std::vector<std::uint32_t> brands_;
   DestinationRecord headers_[2];
+  // The generation of the model's results that the rows show (DestinationList::GetGeneration).
+  std::uint64_t shownGeneration_ = 0;
   // A rebuild may wait in the invoker's queue.
   bool queued_ = false;
 };

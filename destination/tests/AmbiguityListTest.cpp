@@ -234,6 +234,66 @@ TEST_F(AmbiguityListTest, AResultChosenAroundTheVehicleStaysChosenAsFixesComeIn)
   EXPECT_EQ(model_.selectedIndex, 0) << "a rebuild for new results";
 }
 
+// A search replaces the results, freeing the records the rows show, and only queues the list's
+// rebuild; the new records may take the freed ones' places. A tap or a fix in between must not
+// take a row for a record it no longer shows, and the rebuild shows and offers the new ones.
+TEST_F(AmbiguityListTest, RowsOfReplacedResultsChooseNothingUntilTheirRebuild) {
+  guidance_.position.latitude = 53.5575;
+  guidance_.position.latitudeValid = 1;
+  guidance_.position.longitude = 13.2615;
+  guidance_.position.longitudeValid = 1;
+  const auto around = [](std::initializer_list<const char*> names) {
+    std::vector<DestinationRecord> records;
+    for (const char* name : names) records.push_back(AmbiguityPoi(name, 7001, DestinationRecord::kSearchNearVehicle));
+    return records;
+  };
+  const std::vector<DestinationRecord> first = around({"Pitstop", "Aral", "Shell", "Jet"});
+  const std::vector<DestinationRecord> second = around({"Total", "Esso", "Agip", "Avia"});
+  SkinMessage selection(SkinMessage::kSelection);
+  PositionRecord fix;
+  fix.fixStatus = PositionRecord::kValidFix;
+  struct Case {
+    const char* between;
+    bool tap;  // else a fix
+    int selectedIndex;
+    const char* selected;
+  };
+  const Case cases[] = {
+      {"a tap on the row that showed Aral", true, -1, "Aral"},
+      {"a fix while Aral was chosen", false, 0, "Total"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.between);
+    Show(first);
+    ListBox* list = form_->GetList();
+    list->Select(1, true);
+    form_->HandleMessage(list, &selection);
+    ASSERT_EQ(model_.selectedIndex, 1);
+    DestinationList replacement;
+    for (const DestinationRecord& record : second) replacement.AddCopy(record);
+    model_.GetResults().AssignFrom(replacement);
+    if (c.tap) {
+      list->Select(1, true);
+      form_->HandleMessage(list, &selection);
+    } else {
+      positions_.OnPosition(fix);
+      RunQueued();
+    }
+    EXPECT_EQ(model_.selectedIndex, c.selectedIndex);
+    ASSERT_NE(model_.GetSelected(), nullptr);
+    EXPECT_STREQ(model_.GetSelected()->GetName(), c.selected);
+    // The rebuild of the new results offers them.
+    form_->RequestRebuild(true);
+    RunQueued();
+    ASSERT_EQ(Rows().size(), 4u);
+    EXPECT_NE(Rows()[1].find("Esso, "), std::string::npos) << Rows()[1];
+    list->Select(1, true);
+    form_->HandleMessage(list, &selection);
+    EXPECT_EQ(model_.selectedIndex, 1);
+    EXPECT_STREQ(model_.GetSelected()->GetName(), "Esso");
+  }
+}
+
 TEST_F(AmbiguityListTest, TheExtraEntryOfAnotherRequestIsNoDestination) {
   model_.alternativeAllowed = true;
   Show({AmbiguityAddress()});

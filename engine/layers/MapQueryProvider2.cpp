@@ -120,7 +120,7 @@ int MapQueryProvider2::QueryType32(const IntRect& rect, const LayerViewParams& v
   for (const BlockLoadEntry& e : entries_) {
     if (e.data == nullptr) continue;
     const OverviewBlock block(e.data, cache_->GetDataSize(e.data));
-    if (block.IsValid()) DecodeBlock(block, *output);
+    if (block.IsValid()) DecodeBlock(block, rect_, *output);
   }
   EndDelivery();
   return kQueryFinished;
@@ -130,15 +130,15 @@ bool MapQueryProvider2::OnSearchDone(std::uintptr_t what) {
   return what == kCursorDone && step_ == kStepSearching && LoadFound(keys_);
 }
 
-void MapQueryProvider2::DecodeBlock(const OverviewBlock& block, LayerQueryOutput& output) {
-  if (!DecodeLines(block, output)) return;
-  if (!DecodeAreas(block, output)) return;
-  if (output.symbols) DecodeSymbols(block, output);
+void MapQueryProvider2::DecodeBlock(const OverviewBlock& block, const IntRect& view, LayerQueryOutput& output) {
+  if (!DecodeLines(block, view, output)) return;
+  if (!DecodeAreas(block, view, output)) return;
+  if (output.symbols) DecodeSymbols(block, view, output);
 }
 
-bool MapQueryProvider2::DecodeLines(const OverviewBlock& block, LayerQueryOutput& output) {
+bool MapQueryProvider2::DecodeLines(const OverviewBlock& block, const IntRect& view, LayerQueryOutput& output) {
   const std::uint8_t* data = block.Data();
-  FeatureRunBuilder builder(output.points, output.features, rect_, 0);
+  FeatureRunBuilder builder(output.points, output.features, view, 0);
   OverviewBlock::Group group;
   for (std::uint32_t g = 0; block.LineGroup(g, group); ++g) {
     const std::uint8_t code = static_cast<std::uint8_t>(group.code);
@@ -162,12 +162,12 @@ bool MapQueryProvider2::DecodeLines(const OverviewBlock& block, LayerQueryOutput
       const std::uint32_t savedPoints = output.points.GetCount();
       const std::uint32_t savedFeatures = output.features.GetCount();
       std::int32_t sx = ReadU16Le(data + at + 2), sy = ReadU16Le(data + at + 4);
-      builder.Start(MapPoint(block.X(static_cast<std::uint32_t>(sx)), block.Y(static_cast<std::uint32_t>(sy))));
+      builder.Start(MapPoint(block.X(sx), block.Y(sy)));
       int label = -2;  // not made yet
       for (std::uint32_t i = 0; i < n; ++i) {
         sx += static_cast<std::int8_t>(data[at + 6 + 2 * i]);
         sy += static_cast<std::int8_t>(data[at + 7 + 2 * i]);
-        const MapPoint p(block.MinX() + block.Step() * sx, block.MinY() + block.Step() * sy);
+        const MapPoint p(block.X(sx), block.Y(sy));
         MapFeature* opened = nullptr;
         if (builder.Next(p, prototype, &opened) == FeatureRunBuilder::Step::kFull) {
           output.points.RollBack(savedPoints);
@@ -189,7 +189,7 @@ bool MapQueryProvider2::DecodeLines(const OverviewBlock& block, LayerQueryOutput
   return true;
 }
 
-bool MapQueryProvider2::DecodeAreas(const OverviewBlock& block, LayerQueryOutput& output) {
+bool MapQueryProvider2::DecodeAreas(const OverviewBlock& block, const IntRect& view, LayerQueryOutput& output) {
   const std::uint8_t* data = block.Data();
   OverviewBlock::Group group;
   for (std::uint32_t g = 0; block.AreaGroup(g, group); ++g) {
@@ -221,7 +221,7 @@ bool MapQueryProvider2::DecodeAreas(const OverviewBlock& block, LayerQueryOutput
         bounds.top = std::max(bounds.top, y);
         return true;
       };
-      if (!store(block.X(static_cast<std::uint32_t>(sx)), block.Y(static_cast<std::uint32_t>(sy)), false, false)) {
+      if (!store(block.X(sx), block.Y(sy), false, false)) {
         rollBack();
         return false;
       }
@@ -235,13 +235,13 @@ bool MapQueryProvider2::DecodeAreas(const OverviewBlock& block, LayerQueryOutput
         const bool dropped = edgeY && previousEdgeY;
         previousEdgeY = edgeY;
         if (dropped) continue;
-        if (!store(block.MinX() + block.Step() * sx, block.MinY() + block.Step() * sy, edgeX, edgeY)) {
+        if (!store(block.X(sx), block.Y(sy), edgeX, edgeY)) {
           rollBack();
           return false;
         }
       }
       const std::uint32_t count = output.areaPoints.GetCount() - savedPoints;
-      if (count < 3 || !bounds.Intersects(rect_)) {
+      if (count < 3 || !bounds.Intersects(view)) {
         rollBack();
       } else {
         area->unused = 0;
@@ -255,7 +255,7 @@ bool MapQueryProvider2::DecodeAreas(const OverviewBlock& block, LayerQueryOutput
   return true;
 }
 
-void MapQueryProvider2::DecodeSymbols(const OverviewBlock& block, LayerQueryOutput& output) {
+void MapQueryProvider2::DecodeSymbols(const OverviewBlock& block, const IntRect& view, LayerQueryOutput& output) {
   const std::uint8_t* data = block.Data();
   for (int type = OverviewBlock::kLastSymbolType; type >= OverviewBlock::kFirstSymbolType; --type) {
     OverviewBlock::Group group;
@@ -268,7 +268,7 @@ void MapQueryProvider2::DecodeSymbols(const OverviewBlock& block, LayerQueryOutp
       if (length < 5 || at + length > group.end) break;
       const std::int32_t x = block.X(ReadU16Le(data + at + 1));
       const std::int32_t y = block.Y(ReadU16Le(data + at + 3));
-      if (rect_.ContainsPoint(x, y)) {
+      if (view.ContainsPoint(x, y)) {
         MapItem* item = output.areaItems.Next();
         if (item == nullptr) return;
         *item = MapItem();

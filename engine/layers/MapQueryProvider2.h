@@ -39,15 +39,17 @@ class MapQueryProvider2 : public IndexedBlockLayer {
   // The overview level of a scale (-1 none).
   int LevelForScale(std::uint16_t scale) const { return table_.OverviewLevel(scale, flag_ != 0); }
 
+  // The lines, areas and symbols of one block that meet the view, as a query delivers them.
+  static void DecodeBlock(const OverviewBlock& block, const IntRect& view, LayerQueryOutput& output);
+
  private:
   void CancelLocked() override;
   void FreeWork() override { keys_.clear(); }
   bool OnSearchDone(std::uintptr_t what) override;
-  void DecodeBlock(const OverviewBlock& block, LayerQueryOutput& output);
   // Each answers false when an output list became full.
-  bool DecodeLines(const OverviewBlock& block, LayerQueryOutput& output);
-  bool DecodeAreas(const OverviewBlock& block, LayerQueryOutput& output);
-  void DecodeSymbols(const OverviewBlock& block, LayerQueryOutput& output);
+  static bool DecodeLines(const OverviewBlock& block, const IntRect& view, LayerQueryOutput& output);
+  static bool DecodeAreas(const OverviewBlock& block, const IntRect& view, LayerQueryOutput& output);
+  static void DecodeSymbols(const OverviewBlock& block, const IntRect& view, LayerQueryOutput& output);
 
   std::uint8_t flag_;
   MapLevelTable table_;

@@ -22,6 +22,7 @@
 // absent.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -56,11 +57,19 @@ class OverviewBlock {
 
   const std::uint8_t* Data() const { return data_; }
   std::uint32_t Size() const { return size_; }
-  // Map coordinates of stored values.
-  std::int32_t X(std::uint32_t stored) const { return minX_ + static_cast<std::int32_t>(step_) * static_cast<std::int32_t>(stored); }
-  std::int32_t Y(std::uint32_t stored) const { return minY_ + static_cast<std::int32_t>(step_) * static_cast<std::int32_t>(stored); }
+  // Map coordinates of stored values (the points after a record's first step away from it by
+  // deltas, so their values may fall below 0 or pass 16 bits). A damaged block's corner and step
+  // can take them far beyond 32 bits: they are computed in 64 and held to the range that map
+  // points carry (FlaggedPoint), where a difference of two still fits 32 bits.
+  static constexpr std::int64_t kCoordinateLimit = std::int64_t{1} << 30;
+  std::int32_t X(std::int64_t stored) const { return Coordinate(minX_, stored); }
+  std::int32_t Y(std::int64_t stored) const { return Coordinate(minY_, stored); }
 
  private:
+  std::int32_t Coordinate(std::int32_t min, std::int64_t stored) const {
+    const std::int64_t value = min + std::int64_t{step_} * stored;
+    return static_cast<std::int32_t>(std::clamp(value, -kCoordinateLimit, kCoordinateLimit - 1));
+  }
   bool GroupAt(std::uint32_t tableAt, std::uint32_t entrySize, std::uint32_t count, std::uint32_t i,
                std::uint32_t sectionStart, std::uint32_t sectionEnd, bool wideCode, Group& out) const;
 

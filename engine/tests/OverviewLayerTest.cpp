@@ -323,6 +323,44 @@ TEST(OverviewLayerCompressedTest, CompressedBlocksDecodeAlike) {
   EXPECT_EQ(out.lists.areaItems.GetCount(), 2u);
 }
 
+// Writes the block's minimum corner and coordinate step.
+void DamageCornerAndStep(std::vector<std::uint8_t>& b, std::int32_t minX, std::int32_t minY, std::uint16_t step) {
+  for (int i = 0; i < 4; ++i) {
+    b[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(minX) >> (8 * i));
+    b[static_cast<std::size_t>(4 + i)] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(minY) >> (8 * i));
+  }
+  b[16] = static_cast<std::uint8_t>(step);
+  b[17] = static_cast<std::uint8_t>(step >> 8);
+}
+
+// A damaged corner and step put the points far beyond 32 bits: they stay at the edge of what map
+// points carry instead of wrapping around (into the view, or to the other side of the map).
+TEST(OverviewMalformedTest, PointsBeyond32BitsStayAtTheEdgeOfTheMap) {
+  std::vector<std::uint8_t> bytes = OverviewFixture::Level2Block();
+  constexpr std::int32_t kLast = (1 << 30) - 1, kFirst = -(1 << 30);
+  struct Case {
+    std::int32_t minX, minY;
+    std::uint16_t step;
+    std::int64_t stored;
+    std::int32_t x, y;
+  };
+  const Case cases[] = {
+      {0x7FFFFF00, -0x7FFFFF00, 1, 0, kLast, kFirst},  // the corner itself lies beyond
+      {0, 0, 0xFFFF, 65535, kLast, kLast},
+      {0x7FFFFF00, 0x7FFFFF00, 0xFFFF, 65535, kLast, kLast},
+      {1000, -1000, 0xFFFF, -70000, kFirst, kFirst},
+      {100, 200, 10, 7, 170, 270},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.minX << " " << c.step << " " << c.stored);
+    DamageCornerAndStep(bytes, c.minX, c.minY, c.step);
+    const OverviewBlock block(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    ASSERT_TRUE(block.IsValid());
+    EXPECT_EQ(block.X(c.stored), c.x);
+    EXPECT_EQ(block.Y(c.stored), c.y);
+  }
+}
+
 TEST(OverviewMalformedTest, BlocksThatDoNotFitAreReadNoFurtherThanTheirSize) {
   const std::vector<std::uint8_t> good = OverviewFixture::Level2Block();
   struct Case {
@@ -338,6 +376,9 @@ TEST(OverviewMalformedTest, BlocksThatDoNotFitAreReadNoFurtherThanTheirSize) {
          const std::size_t at = ReadU16Le(b.data() + OverviewBlock::kHeadSize + 1 + 1);  // first area group start
          b[at] = 0xFF;
          b[at + 1] = 0x7F;
+       }},
+      {"a corner and step that take the points past 32 bits", [](std::vector<std::uint8_t>& b) {
+         DamageCornerAndStep(b, 0x7FFFFF00, -0x7FFFFF00, 0xFFFF);
        }},
       {"a zero-length symbol", [](std::vector<std::uint8_t>& b) {
          OverviewBlock block(b.data(), static_cast<std::uint32_t>(b.size()));

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/tests/support/ScriptedReader.h"
 #include "mapview/IconRegistryImpl.h"
 #include "mapview/TtiLayerManager.h"
 #include "navengine/MapQueryProvider6.h"
@@ -30,6 +31,19 @@ class TtiLayerManagerTest : public ::testing::Test {
   bool Load(const std::string& text) {
     EXPECT_TRUE(skin_.WriteTtiEventFile(text));
     return manager_.Load();
+  }
+  // The codes of the types by position, in turn as the engine asks them.
+  std::vector<int> ByPosition() {
+    std::vector<int> codes;
+    for (std::int32_t i = 0; i < manager_.GetCount(); ++i) {
+      const TtiEventType* type = manager_.GetEventTypeAt(i);
+      int code = -999;
+      for (int wanted : Walk()) {
+        if (manager_.FindEventType(wanted) == type) code = wanted;
+      }
+      codes.push_back(code);
+    }
+    return codes;
   }
   // The codes in the walk's order.
   std::vector<int> Walk() {
@@ -183,6 +197,7 @@ TEST_F(TtiLayerManagerTest, WhichEventsAreStoredAndInWhatOrder) {
     ASSERT_TRUE(Load(c.file));
     EXPECT_EQ(Walk(), c.codes);
     EXPECT_EQ(manager_.GetCount(), static_cast<std::int32_t>(c.codes.size()));
+    EXPECT_EQ(ByPosition(), c.codes) << "each load's own types by position";
   }
   // Past 34 codes the table grows to 69 buckets, so that a file of many events is read in linear
   // time: codes 0, 16, ..., 544, stored from the last, then walk in ascending order.
@@ -194,6 +209,7 @@ TEST_F(TtiLayerManagerTest, WhichEventsAreStoredAndInWhatOrder) {
   }
   ASSERT_TRUE(Load(many + "</ttievents>"));
   EXPECT_EQ(Walk(), ascending);
+  EXPECT_EQ(ByPosition(), ascending);
   // The nested case's outer event kept its own priority, not the inner one's.
   ASSERT_TRUE(Load(cases[3].file));
   ASSERT_NE(manager_.FindEventType(5), nullptr);
@@ -230,6 +246,31 @@ TEST_F(TtiLayerManagerTest, LookUpsWalkAndAMissingFile) {
   EXPECT_EQ(manager_.GetCount(), 0) << "a load starts empty";
   EXPECT_EQ(manager_.FindEventType(9), nullptr);
   EXPECT_FALSE(manager_.StartIteration());
+}
+
+// The engine's workers ask every position in turn while a screen may walk the types: a look-up
+// by position leaves the walk where it was, and a type replaced or added by a later read is found
+// at its new position.
+TEST_F(TtiLayerManagerTest, LookUpsByPositionLeaveTheWalkAndFollowLaterReads) {
+  ASSERT_TRUE(Load(R"(<ttievents><ttievent id="1"/><ttievent id="2"/><ttievent id="3"/></ttievents>)"));
+  ASSERT_EQ(Walk(), (std::vector<int>{3, 2, 1}));
+  std::int32_t code = 0;
+  const TtiEventTypeInfo* type = nullptr;
+  ASSERT_TRUE(manager_.StartIteration());
+  ASSERT_TRUE(manager_.Next(code, type));
+  ASSERT_EQ(code, 3);
+  EXPECT_EQ(manager_.GetEventTypeAt(2), manager_.FindEventType(1));
+  EXPECT_TRUE(manager_.Next(code, type));
+  EXPECT_EQ(code, 2) << "the walk goes on where it was";
+
+  const std::string more = R"(<ttievents><ttievent id="2"><priority>9</priority></ttievent><ttievent id="4"/></ttievents>)";
+  ScriptedReader input(more);
+  manager_.Parse(&input);
+  EXPECT_EQ(ByPosition(), (std::vector<int>{4, 3, 2, 1}));
+  ASSERT_NE(manager_.GetEventTypeAt(2), nullptr);
+  EXPECT_EQ(manager_.GetEventTypeAt(2)->GetPriority(), 9) << "the replacing type";
+  manager_.Clear();
+  EXPECT_EQ(manager_.GetEventTypeAt(0), nullptr);
 }
 
 TEST_F(TtiLayerManagerTest, ACloneKeepsWhatACopyNeeds) {

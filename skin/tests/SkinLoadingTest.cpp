@@ -127,6 +127,29 @@ TEST_F(LoadingTest, AMainFileWithIncludesFillsTheFrame) {
   EXPECT_EQ(form->GetElementNodes()[2]->text, nullptr);
 }
 
+// A text number names the text of that moment: the including file's Strings, read after its
+// includes, replace what an included file's elements named, and those must keep their own copy.
+TEST_F(LoadingTest, ATextNumberKeepsItsTextWhenALaterEntryReplacesIt) {
+  Write("\\Skins\\top.skn", "Includes { include : early.skn; }\n"
+                            "Strings { 1 : \"late\"; }\n"
+                            "Skins { After { Late { class : skintext; textid : 1; } } }\n");
+  Write("\\Skins\\early.skn", "Strings { 1 : \"early\"; }\n"
+                              "Skins { Before { Early { class : skintext; textid : 1; } } }\n");
+  ASSERT_TRUE(forms_.LoadSkinFile("\\Skins\\top.skn", frame_.get(), SkinFileLoader::kPlain));
+  EXPECT_STREQ(frame_->GetText(1), "late");
+  struct Case {
+    const char* form;
+    const char* text;
+  };
+  for (const Case& c : {Case{"Before", "early"}, Case{"After", "late"}}) {
+    SCOPED_TRACE(c.form);
+    auto* form = static_cast<SkinFormNode*>(frame_->FindFormNode(c.form));
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->GetElementNodes().size(), 1u);
+    EXPECT_STREQ(form->GetElementNodes()[0]->text, c.text);
+  }
+}
+
 TEST_F(LoadingTest, CompressedFilesAndConstantsOfEarlierLoads) {
   Write("\\Skins\\first.skn", "Defines { colour : \"10,20,30\"; }\n");
   ASSERT_TRUE(forms_.LoadSkinFile("\\Skins\\first.skn", frame_.get(), SkinFileLoader::kPlain));

@@ -3,6 +3,7 @@
 // virtual lists, list buttons and both fillers.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "skin/ListDataProvider.h"
 #include "skin/PopupListInterface.h"
 #include "skin/SimpleScrollBarFiller.h"
+#include "skin/SkinContainer.h"
 #include "skin/SkinElementFactory.h"
 #include "skin/TextListBox.h"
 #include "skin/VirtualDataTextListBox.h"
@@ -660,6 +662,56 @@ TEST_F(TextListTest, ListButtonsPageTheirList) {
   EXPECT_EQ(rows->GetFirstVisibleRow(), 2);
   // The buttons' own action target is not called.
   EXPECT_EQ(recorder_.Take(), (Lines{"RowsDown 30", "RowsDown 30", "RowsUp 30"}));
+}
+
+// A list whose parts it does not all name: a button that names the list the list does not name
+// back, and a filler replaced by a later one. The list may go before them (a form deletes its
+// elements in file order), and none of them may keep it.
+constexpr char kListPartsSkin[] = R"(System { framename : Parts; }
+Fonts { 0 : "Tahoma,12"; }
+Skins
+{
+  Parts
+  {
+    coordinates : 0,0,320,240;
+    Named { class : textlistbox; coordinates : 10,10,150,82; entryheight : 20; upbutton : NamedUp; }
+    NamedUp { class : listboxbutton; coordinates : 170,10,20,20; listbox : Named; }
+    Stray { class : listboxbutton; coordinates : 170,40,20,20; listbox : Named; }
+    FirstFiller { class : bitmapscrollbarfiller; coordinates : 200,10,10,60; listbox : Named; states : 5; }
+    SecondFiller { class : simplescrollbarfiller; coordinates : 220,10,10,60; listbox : Named; }
+  }
+}
+)";
+
+class ListPartsTest : public LoadedFormTest {};
+
+TEST_F(ListPartsTest, PartsTheListDoesNotNameForgetItWhenItGoes) {
+  LoadSkin(kListPartsSkin, "Parts");
+  auto* list = Find<TextListBox>("Named");
+  ASSERT_NE(list, nullptr);
+  auto* named = Find<ListBoxButton>("NamedUp");
+  auto* stray = Find<ListBoxButton>("Stray");
+  auto* first = Find<BitmapScrollBarFiller>("FirstFiller");
+  auto* second = Find<SimpleScrollBarFiller>("SecondFiller");
+  ASSERT_TRUE(named && stray && first && second);
+  EXPECT_EQ(list->GetUpButton(), named);
+  EXPECT_EQ(list->GetFiller(), second);
+  struct Part {
+    const char* name;
+    std::function<ScrollingTextList*()> owner;
+  };
+  const Part parts[] = {{"NamedUp", [&] { return named->GetOwner(); }},
+                        {"Stray", [&] { return stray->GetOwner(); }},
+                        {"FirstFiller", [&] { return first->GetOwner(); }},
+                        {"SecondFiller", [&] { return second->GetOwner(); }}};
+  for (const Part& part : parts) EXPECT_EQ(part.owner(), list) << part.name;
+  // The list goes first; its parts stay until the form goes.
+  static_cast<SkinContainer*>(list->GetParent())->RemoveChild(list);
+  delete list;
+  for (const Part& part : parts) EXPECT_EQ(part.owner(), nullptr) << part.name;
+  // Their own going must not reach the list either.
+  EXPECT_EQ(manager_->UnloadForm("Parts", 1), SkinManager::kOk);
+  EXPECT_EQ(manager_->FindElement("Stray"), nullptr);
 }
 
 TEST(ListFactoryTest, ListClassNames) {

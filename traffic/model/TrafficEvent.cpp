@@ -36,9 +36,11 @@ void TrafficEventList::SetSize(int size, int growBy) {
 }
 
 int TrafficEventList::Add(const TrafficEvent& event) {
+  // The event may be an element of this list, which the growth frees.
+  const TrafficEvent copy = event;
   const int index = size_;
   SetSize(index + 1, -1);
-  data_[static_cast<std::size_t>(index)] = event;
+  data_[static_cast<std::size_t>(index)] = copy;
   return index;
 }
 

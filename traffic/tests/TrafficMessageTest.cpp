@@ -258,6 +258,14 @@ TEST(TrafficEventListTest, GrowsByTheSharedRuleWithDefaultEvents) {
   copy = list;
   ASSERT_EQ(copy.GetSize(), 3);
   EXPECT_EQ(copy[0], (TrafficEvent{5, 1, 2}));
+
+  // An element of a full list added to the same list: the growth frees the element it names.
+  TrafficEventList full;
+  full.Add(TrafficEvent{7, 2, 11});
+  ASSERT_EQ(full.GetSize(), full.GetCapacity());
+  full.Add(full[0]);
+  ASSERT_EQ(full.GetSize(), 2);
+  EXPECT_EQ(full[1], (TrafficEvent{7, 2, 11}));
 }
 
 }  // namespace
