@@ -114,6 +114,9 @@ void DestinationSC::Init(const DestinationUnitContext& context) {
   contacts_.SetSkinHost(host_);
   contacts_.SetContactsReader(contactsReader_.get());
   contacts_.Bind();
+  contacts_.SetEntriesListener([this](bool) {
+    if (host_ != nullptr) host_->EnableElement("PrevNextMenu", 58, IsNextAllowed(), true);
+  });
   stopOver_.SetSkinHost(host_);
   voiceController_.SetSkinHost(host_);
   for (StoreListModel* model : {static_cast<StoreListModel*>(&recent_), static_cast<StoreListModel*>(&stored_)}) {
@@ -339,7 +342,7 @@ void DestinationSC::OnCallback(std::int32_t code, std::int32_t first, std::int32
   switch (code) {
     case kRequestIdle:
       if (host_ != nullptr) {
-        host_->EnableElement("PrevNextMenu", 58, requestIdle_, true);
+        host_->EnableElement("PrevNextMenu", 58, IsNextAllowed(), true);
         if (state_ != 21) host_->EnableElement("CancelRetryMenu", 74, retryAllowed_ && requestIdle_, true);
       }
       break;

@@ -229,6 +229,8 @@ class DestinationSC : public ElementCallback,
   int GetMessageTextId() const { return messageTextId_; }
   void SetMessageTextId(int text) { messageTextId_ = text; }
   bool GetRequestIdle() const { return requestIdle_; }
+  // The menus' Next: no calculation runs and the shown list, if any, has an entry to take.
+  bool IsNextAllowed() const { return requestIdle_ && contacts_.HasEntriesShown(); }
   bool GetRetryAllowed() const { return retryAllowed_; }
 
   // ---- Tour plan file ----

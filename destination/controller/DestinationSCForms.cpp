@@ -179,7 +179,7 @@ SkinForm* DestinationSC::CreateMenu(int type, const AreaRect& rect) {
     case 4:
     case 5:
       host_->EnableElement(name, 65, true, true);
-      host_->EnableElement(name, 58, requestIdle_, true);
+      host_->EnableElement(name, 58, IsNextAllowed(), true);
       if (type == 4) host_->EnableElement(name, 78, state_ == 11, true);
       break;
     case 6:

@@ -636,7 +636,9 @@ bool DestinationSC::Next() {
     }
   } else if (takesFromList && chosen_ != nullptr) {
     workingRecord_.Clear();
-    chosen_->FillRecord(workingRecord_);
+    // A list with nothing to take (no contacts, an empty store) stays: searching an empty
+    // record only ends in "No destination was found".
+    if (!chosen_->FillRecord(workingRecord_) && state_ >= 4 && state_ <= 6) return true;
   }
   RouteRequestManager* q = RequestById(workingRecord_.origin);
   switch (state_) {

@@ -91,6 +91,40 @@ std::string DecodeQuotedPrintable(std::string_view value) {
   return bytes;
 }
 
+// Whether the bytes are well-formed UTF-8 (no stray continuation byte, no lead byte without its
+// continuation bytes, no overlong form, no surrogate, nothing above U+10FFFF).
+bool IsUtf8(std::string_view bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    int extra = 0;
+    char32_t c = 0;
+    char32_t min = 0;
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    if ((lead & 0xE0) == 0xC0) {
+      extra = 1, c = lead & 0x1F, min = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+      extra = 2, c = lead & 0x0F, min = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+      extra = 3, c = lead & 0x07, min = 0x10000;
+    } else {
+      return false;
+    }
+    if (bytes.size() - i <= static_cast<std::size_t>(extra)) return false;  // cut short
+    for (int j = 1; j <= extra; ++j) {
+      const auto next = static_cast<unsigned char>(bytes[i + static_cast<std::size_t>(j)]);
+      if ((next & 0xC0) != 0x80) return false;
+      c = (c << 6) | (next & 0x3F);
+    }
+    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return true;
+}
+
 std::u16string ToText(std::string_view bytes, Property::Charset charset) {
   if (charset == Property::Charset::kUtf8) return FromUtf8(bytes);
   const WCHAR* high = charset == Property::Charset::kWindows1252 ? FindCodePageHighHalf(kCodePageWesternEurope) : nullptr;
@@ -103,9 +137,17 @@ std::u16string ToText(std::string_view bytes, Property::Charset charset) {
 }
 
 // The value's components (split at unescaped ';'), unescaped; line breaks within a component
-// become blanks and the blanks around it go.
-std::vector<std::u16string> Components(const Property& property) {
+// become blanks and the blanks around it go. A value that claims UTF-8 (or no character set) but
+// is not UTF-8 is read as Windows-1252, whose letters are Latin-1's: old phones export their own
+// 8-bit text under a UTF-8 header, and every umlaut would otherwise read as a replacement mark.
+// *readAsLatin1 tells the caller so.
+std::vector<std::u16string> Components(const Property& property, bool* readAsLatin1 = nullptr) {
   const std::string raw = property.quotedPrintable ? DecodeQuotedPrintable(property.value) : property.value;
+  Property::Charset charset = property.charset;
+  if (charset == Property::Charset::kUtf8 && !IsUtf8(raw)) {
+    charset = Property::Charset::kWindows1252;
+    if (readAsLatin1 != nullptr) *readAsLatin1 = true;
+  }
   std::vector<std::string> parts(1);
   for (std::size_t i = 0; i < raw.size(); ++i) {
     const char c = raw[i];
@@ -120,7 +162,7 @@ std::vector<std::u16string> Components(const Property& property) {
   }
   std::vector<std::u16string> components;
   for (const std::string& part : parts) {
-    std::u16string text = ToText(part, property.charset);
+    std::u16string text = ToText(part, charset);
     // Blanks collapse, so that a street of two lines reads as one.
     std::u16string tidy;
     for (const char16_t ch : text) {
@@ -149,24 +191,27 @@ class Card {
   void Take(const Property& property) {
     if (SameNoCase(property.name, "FN")) {
       // FN is one text: an unescaped ';' in it is part of the name.
-      const std::vector<std::u16string> parts = Components(property);
+      const std::vector<std::u16string> parts = Components(property, &readAsLatin1_);
       fullName_ = parts[0];
       for (std::size_t i = 1; i < parts.size(); ++i) fullName_ += u";" + parts[i];
     } else if (SameNoCase(property.name, "N")) {
       // family; given; additional; prefix; suffix
-      const std::vector<std::u16string> c = Components(property);
+      const std::vector<std::u16string> c = Components(property, &readAsLatin1_);
       structuredName_ = JoinedWithBlank(JoinedWithBlank(Component(c, 1), Component(c, 2)), Component(c, 0));
     } else if (SameNoCase(property.name, "ORG")) {
-      organisation_ = Component(Components(property), 0);
+      organisation_ = Component(Components(property, &readAsLatin1_), 0);
     } else if (SameNoCase(property.name, "ADR")) {
       // post office box; extended address; street; locality; region; postal code; country
-      const std::vector<std::u16string> c = Components(property);
+      const std::vector<std::u16string> c = Components(property, &readAsLatin1_);
       ContactAddress address{Component(c, 2), Component(c, 3), Component(c, 5), Component(c, 4), Component(c, 6)};
       if (!address.IsEmpty() && addresses_.size() < static_cast<std::size_t>(contacts::kMaxAddresses)) {
         addresses_.push_back(std::move(address));
       }
     }
   }
+
+  // A value of the card was not the UTF-8 it claimed and was read as 8-bit text.
+  bool ReadAsLatin1() const { return readAsLatin1_; }
 
   Contact Finish() const {
     Contact contact;
@@ -180,6 +225,7 @@ class Card {
   std::u16string structuredName_;
   std::u16string organisation_;
   std::vector<ContactAddress> addresses_;
+  bool readAsLatin1_ = false;
 };
 
 // A card of the file: its place, its first line, and why it is refused (empty while it is not).
@@ -213,6 +259,7 @@ VCardReadResult ReadVCards(std::string_view text) {
     } else {
       ++result.cards;
       Contact contact = open->card.Finish();
+      if (open->card.ReadAsLatin1()) result.readAsLatin1.push_back({open->number, open->line, contact.name});
       if (contact.name.empty()) {
         ++result.withoutName;
       } else {
