@@ -339,6 +339,7 @@ ScreenForm* DestinationSC::CreateInfoForm(int type) {
     return screen;
   }
   auto* form = new DestinationInfoForm(current, positions_, listEntry_);
+  form->SetNotice(PartlyFoundNotice(current));
   DestinationListModel* model = ActiveListModel();
   form->SetAlternativeAvailable(model != nullptr && model->IsAlternativeAvailable());
   const int mode = tourPlan_.GetMode();

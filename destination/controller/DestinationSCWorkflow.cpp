@@ -104,6 +104,7 @@ void DestinationSC::EnterState(int previous, bool argument) {
       retryCount_ = 0;
       Disconnect(0, 0, 1);
       selected_ = nullptr;
+      partlyFound_ = PartlyFound();  // a new destination begins
       if (tourPlan_.GetMode() == TourPlanModel::kModeSingle) history_.clear();
       // The back step from each way in and every later entry lead to the start again.
       SetMenuAndArea(3, StartArea(tourPlan_.GetMode()));
@@ -392,6 +393,7 @@ void DestinationSC::AcceptCalculation() {
     AddToRecentDestinations(current);
   }
   selected_ = nullptr;
+  partlyFound_ = PartlyFound();
   history_.clear();
   const std::int32_t mode = tourPlan_.GetMode();
   if (mode != TourPlanModel::kModeSingle && mode != TourPlanModel::kModeSearchAround) {
@@ -626,6 +628,11 @@ bool DestinationSC::Next() {
         ForgetPoi(workingRecord_);
       } else {
         freeInput_.BuildDestination(workingRecord_);
+      }
+      // An address completed after a search found it in part is still the contact's or the
+      // favourite's that was asked for.
+      if (!partlyFound_.notice.empty() && *workingRecord_.GetName() == '\0') {
+        workingRecord_.SetName(partlyFound_.found.GetName());
       }
       if (DestinationRecord* current = GetCurrentRecord()) current->CopyAssign(workingRecord_);
       GotoState(11, true, false);

@@ -65,6 +65,8 @@ void DestinationInfoForm::OnUnload() {
 
 void DestinationInfoForm::Refresh() {
   RefreshTexts({.breakCity = true, .streetLineLimit = 49}, !tourElement_);
+  // What is missing matters more than the administrative area, which the notice replaces.
+  if (!notice_.empty() && moreInfoText_ != nullptr) moreInfoText_->SetText(notice_.c_str(), true);
   if (infoText_ != nullptr && offboardIcon_ != nullptr && destination_ != nullptr) {
     if (destination_->origin == 0) {
       offboardIcon_->Show(true);
