@@ -236,7 +236,7 @@ class DestinationSC : public ElementCallback,
   bool GetRequestIdle() const { return requestIdle_; }
   // What the summary of the record says is missing: empty unless the record is the destination
   // that the last search found only in part (its street or house number not on the map).
-  std::string PartlyFoundNotice(const DestinationRecord* record) const;
+  std::string PartlyFoundNotice(const DestinationRecord* record, bool shortForm = false) const;
   // The menus' Next: no calculation runs and the shown list, if any, has an entry to take.
   bool IsNextAllowed() const { return requestIdle_ && contacts_.HasEntriesShown(); }
   bool GetRetryAllowed() const { return retryAllowed_; }
@@ -372,11 +372,14 @@ class DestinationSC : public ElementCallback,
   struct PartlyFound {
     DestinationRecord found;
     std::string notice;
+    std::string shortNotice;  // the notice's words before the missing name
   };
   PartlyFound partlyFound_;
   // The search found `found` for `asked`: when a part of the address is missing, the found
-  // destination keeps the asked name, the free input takes what was found and the address screen
-  // goes under the summary in the history; true then.
+  // destination keeps the asked name and the summary's notice names the missing part; true then.
+  bool NotePartlyFound(const DestinationRecord& asked, DestinationRecord& found);
+  // As NotePartlyFound; the free input also takes what was found and the address screen goes
+  // under the summary in the history, so that its Back offers the address to complete.
   bool TakePartlyFound(const DestinationRecord& asked, DestinationRecord& found);
   // Works off the oldest waiting step (the input pump's timer, and after each result).
   void PumpPendingInput();

@@ -339,7 +339,7 @@ ScreenForm* DestinationSC::CreateInfoForm(int type) {
     return screen;
   }
   auto* form = new DestinationInfoForm(current, positions_, listEntry_);
-  form->SetNotice(PartlyFoundNotice(current));
+  form->SetNotice(PartlyFoundNotice(current), PartlyFoundNotice(current, true));
   DestinationListModel* model = ActiveListModel();
   form->SetAlternativeAvailable(model != nullptr && model->IsAlternativeAvailable());
   const int mode = tourPlan_.GetMode();

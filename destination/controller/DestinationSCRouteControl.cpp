@@ -474,7 +474,7 @@ void DestinationSC::OnDestinationFound() {
   GotoState(11, true, false);
 }
 
-bool DestinationSC::TakePartlyFound(const DestinationRecord& asked, DestinationRecord& found) {
+bool DestinationSC::NotePartlyFound(const DestinationRecord& asked, DestinationRecord& found) {
   partlyFound_ = PartlyFound();
   const UnfoundAddressParts unfound = UnfoundAddressParts::Of(asked, found);
   if (!unfound.Any()) return false;
@@ -484,18 +484,27 @@ bool DestinationSC::TakePartlyFound(const DestinationRecord& asked, DestinationR
   const char* form = SkinText(streetMissing ? kStreetNotFoundText : kHouseNumberNotFoundText);
   const std::string& missing = streetMissing ? unfound.street : unfound.houseNumber;
   partlyFound_.notice = FormatOneText(form != nullptr ? form : "%s", missing.c_str(), kNoticeChars);
+  if (form != nullptr) {
+    std::string words(form, std::strcspn(form, "%"));
+    while (!words.empty() && (words.back() == ' ' || words.back() == ':')) words.pop_back();
+    partlyFound_.shortNotice = words;
+  }
   partlyFound_.found.CopyAssign(found);
+  return true;
+}
+
+bool DestinationSC::TakePartlyFound(const DestinationRecord& asked, DestinationRecord& found) {
+  if (!NotePartlyFound(asked, found)) return false;
   // The address screen shows what was found, ready to be completed: a found street is the chosen
-  // one (its Next takes it), a found town leaves the street to be typed.
-  // A place the search resolved carries no word on its street data: the street it lacks may be
-  // typed there.
+  // one (its Next takes it), a found town leaves the street to be typed. A place the search
+  // resolved carries no word on its street data: the street it lacks may be typed there.
   DestinationRecord place(found);
   place.streetSearchPossible = true;
   freeInput_.SetDestination(place);
   freeInput_.SaveAddress(place);
   freeInput_.SaveStreet(place);
   freeInput_.KeepAcceptedDestination(place, false);
-  if (streetMissing) {
+  if (*found.GetStreet() == '\0') {
     chosenAddress_.CopyAssign(DestinationRecord());
   } else {
     chosenAddress_.CopyAssign(found);
@@ -505,14 +514,15 @@ bool DestinationSC::TakePartlyFound(const DestinationRecord& asked, DestinationR
   return true;
 }
 
-std::string DestinationSC::PartlyFoundNotice(const DestinationRecord* record) const {
+std::string DestinationSC::PartlyFoundNotice(const DestinationRecord* record, bool shortForm) const {
   if (record == nullptr || partlyFound_.notice.empty()) return {};
   const DestinationRecord& found = partlyFound_.found;
   const bool same = record->latitude == found.latitude && record->longitude == found.longitude &&
                     std::strcmp(record->GetStreet(), found.GetStreet()) == 0 &&
                     std::strcmp(record->GetHouseNumber(), found.GetHouseNumber()) == 0 &&
                     std::strcmp(record->GetCity(), found.GetCity()) == 0;
-  return same ? partlyFound_.notice : std::string();
+  if (!same) return {};
+  return shortForm ? partlyFound_.shortNotice : partlyFound_.notice;
 }
 
 void DestinationSC::RefreshCalculationPosition() {

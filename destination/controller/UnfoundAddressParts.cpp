@@ -4,9 +4,7 @@
 
 UnfoundAddressParts UnfoundAddressParts::Of(const DestinationRecord& asked, const DestinationRecord& found) {
   UnfoundAddressParts unfound;
-  if (asked.geocodeType != DestinationRecord::kNoCoordinates || asked.poiSearchType != DestinationRecord::kSearchAddress) {
-    return unfound;
-  }
+  if (asked.poiSearchType != DestinationRecord::kSearchAddress) return unfound;
   DestinationRecord wanted(asked);
   if (*wanted.GetHouseNumber() == '\0') wanted.SplitHouseNumberFromStreet();
   if (*wanted.GetStreet() == '\0') return unfound;

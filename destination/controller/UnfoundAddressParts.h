@@ -18,8 +18,8 @@ struct UnfoundAddressParts {
 
   bool Any() const { return !street.empty() || !houseNumber.empty(); }
 
-  // Nothing for a destination that was not an address to search (a POI, a coordinate) or that was
-  // found whole. A house number within the asked street ("Kiefernweg 999", as contacts hold it)
+  // Nothing for a destination that was not an address to search (a POI search) or that was found
+  // whole. A house number within the asked street ("Kiefernweg 999", as contacts hold it)
   // counts as the house number.
   static UnfoundAddressParts Of(const DestinationRecord& asked, const DestinationRecord& found);
 };

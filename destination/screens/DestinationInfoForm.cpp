@@ -4,6 +4,7 @@
 #include "app/frame/NavAppObject.h"
 #include "foundation/SkinManager.h"
 #include "routing/DestinationRecord.h"
+#include "skin/SkinCanvas.h"
 #include "skin/SkinContainer.h"
 #include "skin/SkinElement.h"
 
@@ -65,8 +66,14 @@ void DestinationInfoForm::OnUnload() {
 
 void DestinationInfoForm::Refresh() {
   RefreshTexts({.breakCity = true, .streetLineLimit = 49}, !tourElement_);
-  // What is missing matters more than the administrative area, which the notice replaces.
-  if (!notice_.empty() && moreInfoText_ != nullptr) moreInfoText_->SetText(notice_.c_str(), true);
+  // What is missing matters more than the administrative area, which the notice replaces; a
+  // notice cut in the middle of the name would name another street.
+  if (!notice_.empty() && moreInfoText_ != nullptr) {
+    SkinCanvas* canvas = moreInfoText_->GetCanvas();
+    const bool fits = canvas == nullptr || shortNotice_.empty() ||
+                      canvas->MeasureText(notice_.c_str(), moreInfoText_->GetFontId()) <= moreInfoText_->GetWidth();
+    moreInfoText_->SetText(fits ? notice_.c_str() : shortNotice_.c_str(), true);
+  }
   if (infoText_ != nullptr && offboardIcon_ != nullptr && destination_ != nullptr) {
     if (destination_->origin == 0) {
       offboardIcon_->Show(true);

@@ -29,8 +29,12 @@ class DestinationInfoForm : public DestinationInfoBase {
   void SetAlternativeAvailable(bool available) { alternativeAvailable_ = available; }
   void SetTourElement(bool tourElement) { tourElement_ = tourElement; }
   bool IsTourElement() const { return tourElement_; }
-  // What of the asked address was not found; empty: nothing is missing.
-  void SetNotice(std::string notice) { notice_ = std::move(notice); }
+  // What of the asked address was not found (empty: nothing is missing), and the same without
+  // the missing name, shown where the whole notice does not fit.
+  void SetNotice(std::string notice, std::string shortNotice) {
+    notice_ = std::move(notice);
+    shortNotice_ = std::move(shortNotice);
+  }
   // The program core's dialer unless set.
   void SetDialerLookup(DialerLookup lookup) { dialers_ = std::move(lookup); }
 
@@ -47,6 +51,7 @@ class DestinationInfoForm : public DestinationInfoBase {
   bool storeAllowed_ = false;
   DialerLookup dialers_;
   std::string notice_;
+  std::string shortNotice_;
   SkinElement* offboardIcon_ = nullptr;
   SkinElement* calcRouteButton_ = nullptr;
   SkinElement* routeOptionsButton_ = nullptr;

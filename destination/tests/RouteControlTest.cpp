@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -360,6 +361,8 @@ TEST_F(RouteControlTest, AnAddressFoundInPartSaysWhatIsMissingAndBackOffersTheAd
     EXPECT_EQ(controller.PartlyFoundNotice(current), c.notice);
     if (*c.notice != '\0') {
       EXPECT_STREQ(current->GetName(), "Anna Schulz");
+      // Where the whole notice does not fit, its words without the name.
+      EXPECT_EQ(controller.PartlyFoundNotice(current, true), std::string(c.notice, std::strchr(c.notice, ':')));
     }
     controller.Back();
     RunPosted();
