@@ -139,6 +139,14 @@ void DestinationSC::Init(const DestinationUnitContext& context) {
   addressKeyboard_.SetFreeTarget(&freeInput_);
   addressKeyboard_.SetPoiController(&poiController_);
   addressKeyboard_.SetListMaintenance(&lists_);
+  // Cancel on a field's keyboard is the step back to the screen the keyboard opened from, as the
+  // menu's Back is: left in the keyboard's state, the next Back would only return to it. The step
+  // is posted, since it closes the keyboard whose key is being handled.
+  addressKeyboard_.SetCancelListener([this] {
+    const bool keyboardState = (state_ >= 100 && state_ <= 105) || state_ == 112;
+    if (keyboardState) Post(kKeyboardCancelled, state_, 0);
+    return keyboardState;
+  });
   addressKeyboard_.Init();
   SetUserData(&addressKeyboard_);
   SetTourMode(TourPlanModel::kModeSearchAround, true);
@@ -373,6 +381,9 @@ void DestinationSC::OnCallback(std::int32_t code, std::int32_t first, std::int32
       break;
     case kItemsReady:
       OnItemsReady(static_cast<std::uint32_t>(first));
+      break;
+    case kKeyboardCancelled:
+      if (state_ == first) PerformOwnAction("65");
       break;
     default:
       break;

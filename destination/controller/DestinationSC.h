@@ -105,6 +105,8 @@ class DestinationSC : public ElementCallback,
   static constexpr std::int32_t kVoiceSpeak = 32787;
   static constexpr std::int32_t kItemsReady = 32789;
   static constexpr std::int32_t kDestinationReached = 32790;
+  // A field's keyboard was cancelled: the workflow steps back from the keyboard's state.
+  static constexpr std::int32_t kKeyboardCancelled = 32791;
   // No request selected, in a history entry.
   static constexpr std::uint32_t kNoRequest = 255;
   // The summary's notice of a destination found in part: the street, or the house number, that
