@@ -91,40 +91,6 @@ std::string DecodeQuotedPrintable(std::string_view value) {
   return bytes;
 }
 
-// Whether the bytes are well-formed UTF-8 (no stray continuation byte, no lead byte without its
-// continuation bytes, no overlong form, no surrogate, nothing above U+10FFFF).
-bool IsUtf8(std::string_view bytes) {
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    int extra = 0;
-    char32_t c = 0;
-    char32_t min = 0;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    if ((lead & 0xE0) == 0xC0) {
-      extra = 1, c = lead & 0x1F, min = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-      extra = 2, c = lead & 0x0F, min = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-      extra = 3, c = lead & 0x07, min = 0x10000;
-    } else {
-      return false;
-    }
-    if (bytes.size() - i <= static_cast<std::size_t>(extra)) return false;  // cut short
-    for (int j = 1; j <= extra; ++j) {
-      const auto next = static_cast<unsigned char>(bytes[i + static_cast<std::size_t>(j)]);
-      if ((next & 0xC0) != 0x80) return false;
-      c = (c << 6) | (next & 0x3F);
-    }
-    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-    i += static_cast<std::size_t>(extra) + 1;
-  }
-  return true;
-}
-
 std::u16string ToText(std::string_view bytes, Property::Charset charset) {
   if (charset == Property::Charset::kUtf8) return FromUtf8(bytes);
   const WCHAR* high = charset == Property::Charset::kWindows1252 ? FindCodePageHighHalf(kCodePageWesternEurope) : nullptr;

@@ -23,30 +23,30 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Tap(int x, int y, int wait) {
+std::string PartlyTap(int x, int y, int wait) {
   return "tap " + std::to_string(x) + " " + std::to_string(y) + "\nwait " + std::to_string(wait) + "\nidle\n";
 }
 
 // The taps that type a word on the screen keyboard at 480 x 272: three rows of a German keyboard
 // (and the digits' row of the number block), 48 pixels a key.
-std::string Typed(const std::string& word) {
+std::string PartlyTyped(const std::string& word) {
   const std::string rows[] = {"QWERTZUIOP", "ASDFGHJKL", "YXCVBNM"};
   std::string taps;
   for (const char c : word) {
     if (c >= '0' && c <= '9') {
-      taps += Tap(c == '0' ? 456 : 24 + 48 * (c - '1'), 90, 300);
+      taps += PartlyTap(c == '0' ? 456 : 24 + 48 * (c - '1'), 90, 300);
       continue;
     }
     for (int row = 0; row < 3; ++row) {
       const std::size_t at = rows[row].find(c);
-      if (at != std::string::npos) taps += Tap(24 + 48 * static_cast<int>(at), 90 + 36 * row, 300);
+      if (at != std::string::npos) taps += PartlyTap(24 + 48 * static_cast<int>(at), 90 + 36 * row, 300);
     }
   }
   return taps;
 }
 
 // The section of a "screentexts" reading.
-std::string Section(const std::string& texts, const std::string& name) {
+std::string PartlySection(const std::string& texts, const std::string& name) {
   const std::size_t begin = texts.find("[" + name + "]\n");
   if (begin == std::string::npos) return "";
   const std::size_t end = texts.find("\n--", begin);
@@ -76,18 +76,19 @@ TEST(PartlyFoundAddressEndToEndTest, TheSummarySaysWhatIsNotOnTheMapAndBackOffer
   const auto look = [&](const std::string& name) { return "screentexts " + texts.string() + " " + name + "\n"; };
   // Typed first: the address screen, the city's keyboard and its first match, the street's and
   // its first match, the house number and OK.
-  std::string script = "wait 1\nwait 2000\nidle\n" + Tap(120, 244, 500) + Tap(83, 114, 500) + Tap(290, 87, 500);
-  script += Typed("NEUBRANDENBURG") + Tap(56, 54, 800) + Typed("KIEFERNWEG") + Tap(56, 54, 800) + Typed("999");
-  script += Tap(336, 54, 2000) + look("typed");
+  std::string script = "wait 1\nwait 2000\nidle\n" + PartlyTap(120, 244, 500) + PartlyTap(83, 114, 500);
+  script += PartlyTap(290, 87, 500) + PartlyTyped("NEUBRANDENBURG") + PartlyTap(56, 54, 800);
+  script += PartlyTyped("KIEFERNWEG") + PartlyTap(56, 54, 800) + PartlyTyped("999");
+  script += PartlyTap(336, 54, 2000) + look("typed");
   // Then the contacts, from the main menu.
-  script += Tap(40, 244, 500) + Tap(120, 244, 500) + Tap(240, 114, 1000);
-  script += Tap(150, 50, 500) + Tap(406, 138, 3000) + look("anna");
-  script += Tap(299, 191, 500) + look("anna-back");
-  script += Tap(418, 191, 1500) + look("anna-town");
-  script += Tap(299, 191, 500) + Tap(299, 191, 1000) + look("contacts");
-  script += Tap(150, 68, 500) + Tap(406, 138, 3000) + look("bernd");
-  script += Tap(299, 191, 500) + look("bernd-back");
-  script += Tap(299, 191, 500) + Tap(150, 86, 500) + Tap(406, 138, 3000) + look("carla");
+  script += PartlyTap(40, 244, 500) + PartlyTap(120, 244, 500) + PartlyTap(240, 114, 1000);
+  script += PartlyTap(150, 50, 500) + PartlyTap(406, 138, 3000) + look("anna");
+  script += PartlyTap(299, 191, 500) + look("anna-back");
+  script += PartlyTap(418, 191, 1500) + look("anna-town");
+  script += PartlyTap(299, 191, 500) + PartlyTap(299, 191, 1000) + look("contacts");
+  script += PartlyTap(150, 68, 500) + PartlyTap(406, 138, 3000) + look("bernd");
+  script += PartlyTap(299, 191, 500) + look("bernd-back");
+  script += PartlyTap(299, 191, 500) + PartlyTap(150, 86, 500) + PartlyTap(406, 138, 3000) + look("carla");
   script += "quit\n";
   const fs::path scriptFile = root / "run.script";
   std::ofstream(scriptFile) << script;
@@ -116,7 +117,7 @@ TEST(PartlyFoundAddressEndToEndTest, TheSummarySaysWhatIsNotOnTheMapAndBackOffer
   };
   for (const auto& e : expected) {
     SCOPED_TRACE(e.look);
-    const std::string section = Section(read, e.look);
+    const std::string section = PartlySection(read, e.look);
     ASSERT_FALSE(section.empty()) << read;
     for (const std::string& text : e.shown) EXPECT_NE(section.find(text), std::string::npos) << text << "\n" << section;
     for (const std::string& text : e.notShown) EXPECT_EQ(section.find(text), std::string::npos) << text << "\n" << section;
