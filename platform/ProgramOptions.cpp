@@ -27,6 +27,7 @@ namespace {
 
 constexpr const char* kScreenVariable = "VELOMAR_SCREEN";
 constexpr const char* kHeadlessVariable = "VELOMAR_HEADLESS";
+constexpr const char* kScaleVariable = "VELOMAR_SCALE";
 constexpr const char* kScriptVariable = "VELOMAR_SCRIPT";
 constexpr const char* kScriptsVariable = "VELOMAR_SCRIPTS";
 constexpr const char* kStartedByVariable = "VELOMAR_STARTED_BY";
@@ -114,6 +115,10 @@ bool ParseProgramOptions(int argc, char** argv, ProgramOptions& options, std::st
   };
   if (const char* screen = std::getenv(kScreenVariable)) ParseSize(screen, options.screenWidth, options.screenHeight);
   if (const char* headless = std::getenv(kHeadlessVariable)) options.headless = std::strcmp(headless, "1") == 0;
+  if (const char* scale = std::getenv(kScaleVariable)) {
+    const long inherited = std::strtol(scale, nullptr, 10);
+    if (inherited >= 1 && inherited <= 8) options.scale = static_cast<int>(inherited);
+  }
   if (const char* script = std::getenv(kScriptVariable)) options.script = script;
   if (const char* scripts = std::getenv(kScriptsVariable)) options.scripts = scripts;
   if (argc > 0) options.program = ProgramName(argv[0]);
@@ -182,6 +187,8 @@ void ApplyProgramOptions(ProgramOptions& options) {
     ::setenv(kScreenVariable, size.c_str(), 1);
   }
   if (options.headless) ::setenv(kHeadlessVariable, "1", 1);
+  // The window of every program the device starts is as large as the first one's.
+  if (options.scale > 1) ::setenv(kScaleVariable, std::to_string(options.scale).c_str(), 1);
   ::unsetenv(kScriptVariable);  // handed on to one restart only
   AppliedScript() = options.script;
   if (!options.scripts.empty()) {

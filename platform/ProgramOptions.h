@@ -1,8 +1,8 @@
 // The command line every program of the device shares: --root DIR, --screen WxH, --headless,
 // --script FILE, --scripts DIR, --scale N (also as --name=value). Parsed once at start-up; applying
 // them sets the device root, the screen size (over the ".device" file's, with the work area when
-// the file gives none) and headless mode, and hands the last two to the programs that CreateProcess
-// starts (the script is not handed on, except to the program's own restart: HandOnScript).
+// the file gives none), headless mode and the window scale, and hands them to the programs that
+// CreateProcess starts (the script is not handed on, except to the program's own restart: HandOnScript).
 // A script folder is handed on to every started program and to restarts: a program (headless or in
 // a window) then runs DIR/<program>.<n>.script, n counting its starts on this device root from 1, or
 // DIR/<program>.script when that start has none; so a run that restarts or starts other programs
@@ -26,10 +26,11 @@ struct ProgramOptions {
 };
 
 // False, with a message in *error, for an unknown option or a malformed value. Options inherited
-// from the starting program (VELOMAR_SCREEN, VELOMAR_HEADLESS) are the defaults.
+// from the starting program (VELOMAR_SCREEN, VELOMAR_HEADLESS, VELOMAR_SCALE) are the defaults.
 bool ParseProgramOptions(int argc, char** argv, ProgramOptions& options, std::string* error);
 
-// Sets the device root, the screen size and headless mode for this program and its children.
+// Sets the device root, the screen size, headless mode and the window scale for this program and
+// its children.
 // With a script folder and no script, the program counts this start and takes its script
 // from the folder into options.script (left empty when the folder holds none for it).
 void ApplyProgramOptions(ProgramOptions& options);

@@ -22,6 +22,45 @@ void Append(std::string& out, char32_t c) {
   }
 }
 
+// The code point of the sequence at i into c and the sequence's length; 0 for a malformed one
+// (a stray continuation byte, a lead byte without its continuation bytes, an overlong form, a
+// surrogate, anything above U+10FFFF).
+std::size_t DecodeSequence(std::string_view text, std::size_t i, char32_t& c) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  std::size_t extra = 0;
+  char32_t min = 0;
+  if (lead < 0x80) {
+    c = lead;
+    return 1;
+  }
+  if ((lead & 0xE0) == 0xC0) {
+    extra = 1, c = lead & 0x1F, min = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    extra = 2, c = lead & 0x0F, min = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    extra = 3, c = lead & 0x07, min = 0x10000;
+  } else {
+    return 0;
+  }
+  for (std::size_t j = 1; j <= extra; ++j) {
+    if (i + j >= text.size() || (static_cast<unsigned char>(text[i + j]) & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (static_cast<unsigned char>(text[i + j]) & 0x3F);
+  }
+  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+  return extra + 1;
+}
+
+// How many bytes one replacement character stands for at a malformed sequence: a well-formed
+// sequence of a code point that may not be written stands whole; a sequence cut short, up to the
+// byte that breaks it.
+std::size_t MalformedLength(std::string_view text, std::size_t i) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  const std::size_t extra = (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : 0;
+  std::size_t j = 1;
+  while (j <= extra && i + j < text.size() && (static_cast<unsigned char>(text[i + j]) & 0xC0) == 0x80) ++j;
+  return j;
+}
+
 }  // namespace
 
 std::string ToUtf8(std::u16string_view text) {
@@ -45,35 +84,11 @@ std::u16string FromUtf8(std::string_view text) {
   out.reserve(text.size());
   std::size_t i = 0;
   while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    int extra = 0;
     char32_t c = 0;
-    char32_t min = 0;
-    if (lead < 0x80) {
-      c = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-      extra = 1, c = lead & 0x1F, min = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-      extra = 2, c = lead & 0x0F, min = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-      extra = 3, c = lead & 0x07, min = 0x10000;
-    } else {
+    const std::size_t length = DecodeSequence(text, i, c);
+    if (length == 0) {
       out += u'\uFFFD';
-      ++i;
-      continue;
-    }
-    bool ok = true;
-    std::size_t j = 1;
-    for (; ok && j <= static_cast<std::size_t>(extra); ++j) {
-      if (i + j >= text.size() || (static_cast<unsigned char>(text[i + j]) & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      c = (c << 6) | (static_cast<unsigned char>(text[i + j]) & 0x3F);
-    }
-    if (!ok || c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-      out += u'\uFFFD';
-      i += ok ? static_cast<std::size_t>(extra) + 1 : j;
+      i += MalformedLength(text, i);
       continue;
     }
     if (c >= 0x10000) {
@@ -83,9 +98,19 @@ std::u16string FromUtf8(std::string_view text) {
     } else {
       out += static_cast<char16_t>(c);
     }
-    i += static_cast<std::size_t>(extra) + 1;
+    i += length;
   }
   return out;
+}
+
+bool IsUtf8(std::string_view text) {
+  char32_t c = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = DecodeSequence(text, i, c);
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
 }
 
 }  // namespace ce

@@ -114,6 +114,9 @@ void DestinationSC::Init(const DestinationUnitContext& context) {
   contacts_.SetSkinHost(host_);
   contacts_.SetContactsReader(contactsReader_.get());
   contacts_.Bind();
+  contacts_.SetEntriesListener([this](bool) {
+    if (host_ != nullptr) host_->EnableElement("PrevNextMenu", 58, IsNextAllowed(), true);
+  });
   stopOver_.SetSkinHost(host_);
   voiceController_.SetSkinHost(host_);
   for (StoreListModel* model : {static_cast<StoreListModel*>(&recent_), static_cast<StoreListModel*>(&stored_)}) {
@@ -136,6 +139,14 @@ void DestinationSC::Init(const DestinationUnitContext& context) {
   addressKeyboard_.SetFreeTarget(&freeInput_);
   addressKeyboard_.SetPoiController(&poiController_);
   addressKeyboard_.SetListMaintenance(&lists_);
+  // Cancel on a field's keyboard is the step back to the screen the keyboard opened from, as the
+  // menu's Back is: left in the keyboard's state, the next Back would only return to it. The step
+  // is posted, since it closes the keyboard whose key is being handled.
+  addressKeyboard_.SetCancelListener([this] {
+    const bool keyboardState = (state_ >= 100 && state_ <= 105) || state_ == 112;
+    if (keyboardState) Post(kKeyboardCancelled, state_, 0);
+    return keyboardState;
+  });
   addressKeyboard_.Init();
   SetUserData(&addressKeyboard_);
   SetTourMode(TourPlanModel::kModeSearchAround, true);
@@ -339,7 +350,7 @@ void DestinationSC::OnCallback(std::int32_t code, std::int32_t first, std::int32
   switch (code) {
     case kRequestIdle:
       if (host_ != nullptr) {
-        host_->EnableElement("PrevNextMenu", 58, requestIdle_, true);
+        host_->EnableElement("PrevNextMenu", 58, IsNextAllowed(), true);
         if (state_ != 21) host_->EnableElement("CancelRetryMenu", 74, retryAllowed_ && requestIdle_, true);
       }
       break;
@@ -373,6 +384,9 @@ void DestinationSC::OnCallback(std::int32_t code, std::int32_t first, std::int32
       break;
     case kItemsReady:
       OnItemsReady(static_cast<std::uint32_t>(first));
+      break;
+    case kKeyboardCancelled:
+      if (state_ == first) PerformOwnAction("65");
       break;
     default:
       break;

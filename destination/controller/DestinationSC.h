@@ -106,8 +106,15 @@ class DestinationSC : public ElementCallback,
   static constexpr std::int32_t kItemsReady = 32789;
   static constexpr std::int32_t kDestinationReached = 32790;
   static constexpr std::int32_t kStopOverReached = 32791;
+  // A field's keyboard was cancelled: the workflow steps back from the keyboard's state.
+  static constexpr std::int32_t kKeyboardCancelled = 32792;
   // No request selected, in a history entry.
   static constexpr std::uint32_t kNoRequest = 255;
+  // The summary's notice of a destination found in part: the street, or the house number, that
+  // is not on the map.
+  static constexpr int kStreetNotFoundText = 6057;
+  static constexpr int kHouseNumberNotFoundText = 6058;
+  static constexpr std::size_t kNoticeChars = 120;
   static constexpr const char* kTourPlanFile = "tourplan.xml";
   // Played when the recogniser starts to listen; the speak icon follows this much later.
   static constexpr const char* kListenSound = "\\Windows\\openprog.wav";
@@ -233,6 +240,11 @@ class DestinationSC : public ElementCallback,
   int GetMessageTextId() const { return messageTextId_; }
   void SetMessageTextId(int text) { messageTextId_ = text; }
   bool GetRequestIdle() const { return requestIdle_; }
+  // What the summary of the record says is missing: empty unless the record is the destination
+  // that the last search found only in part (its street or house number not on the map).
+  std::string PartlyFoundNotice(const DestinationRecord* record, bool shortForm = false) const;
+  // The menus' Next: no calculation runs and the shown list, if any, has an entry to take.
+  bool IsNextAllowed() const { return requestIdle_ && contacts_.HasEntriesShown(); }
   bool GetRetryAllowed() const { return retryAllowed_; }
 
   // ---- Tour plan file ----
@@ -361,6 +373,20 @@ class DestinationSC : public ElementCallback,
   DestinationRecord chosenAddress_;
   // The street last chosen for the address screen, kept when a house number in it is chosen.
   DestinationRecord chosenStreet_;
+  // A destination found only in part, while it is the current one: the summary says what is
+  // missing, and its Back leads to the address screen with what was found filled in.
+  struct PartlyFound {
+    DestinationRecord found;
+    std::string notice;
+    std::string shortNotice;  // the notice's words before the missing name
+  };
+  PartlyFound partlyFound_;
+  // The search found `found` for `asked`: when a part of the address is missing, the found
+  // destination keeps the asked name and the summary's notice names the missing part; true then.
+  bool NotePartlyFound(const DestinationRecord& asked, DestinationRecord& found);
+  // As NotePartlyFound; the free input also takes what was found and the address screen goes
+  // under the summary in the history, so that its Back offers the address to complete.
+  bool TakePartlyFound(const DestinationRecord& asked, DestinationRecord& found);
   // Works off the oldest waiting step (the input pump's timer, and after each result).
   void PumpPendingInput();
   // The results of the address input (codes 32785 and 32789), of the step with the serial the

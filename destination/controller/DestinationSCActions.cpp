@@ -293,7 +293,14 @@ bool DestinationSC::OnNumericAction(int number) {
       // the text by itself, as its own OK and cancel keys do.
       if (number != 10249 && !IsAddressKeyboardState(state_)) return false;
       if (number == 10247) {
-        GotoState(3, false, false);
+        // Cancel: the field keeps the text it had, and the keyboard's state leaves no step in the
+        // history, so that the next Back leaves the address screen instead of returning to it.
+        addressKeyboard_.DiscardInput();
+        if (!history_.empty() && (history_.front() & 0xFFFF) == 3) {
+          Back();
+        } else {
+          GotoState(3, false, false);
+        }
       } else if (state_ == 105) {
         DestinationRecord* current = GetCurrentRecord();
         if (current != nullptr) {

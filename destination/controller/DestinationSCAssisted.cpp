@@ -325,6 +325,11 @@ void DestinationSC::OnItemsReady(std::uint32_t operation) {
     const int reference = history_.empty() ? 100 : static_cast<int>(history_.front() & 0xFFFF);
     if (state_ == 103 || reference == 103) {
       if (items.GetCount() == 1) {
+        // The house number typed that the street turns out not to have is named on the summary;
+        // the back step is the house number keyboard, to type another.
+        DestinationRecord asked(*items.GetAt(0));
+        asked.SetHouseNumber(PoiController::Ansi(freeInput_.assistedHouseNumber).c_str());
+        NotePartlyFound(asked, *items.GetAt(0));
         if (DestinationRecord* current = GetCurrentRecord()) current->CopyAssign(*items.GetAt(0));
         chosenAddress_.CopyAssign(*items.GetAt(0));
         freeInput_.SetDestination(*items.GetAt(0));

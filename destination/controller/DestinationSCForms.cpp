@@ -180,7 +180,7 @@ SkinForm* DestinationSC::CreateMenu(int type, const AreaRect& rect) {
     case 4:
     case 5:
       host_->EnableElement(name, 65, true, true);
-      host_->EnableElement(name, 58, requestIdle_, true);
+      host_->EnableElement(name, 58, IsNextAllowed(), true);
       if (type == 4) host_->EnableElement(name, 78, state_ == 11, true);
       break;
     case 6:
@@ -340,6 +340,7 @@ ScreenForm* DestinationSC::CreateInfoForm(int type) {
     return screen;
   }
   auto* form = new DestinationInfoForm(current, positions_, listEntry_);
+  form->SetNotice(PartlyFoundNotice(current), PartlyFoundNotice(current, true));
   DestinationListModel* model = ActiveListModel();
   form->SetAlternativeAvailable(model != nullptr && model->IsAlternativeAvailable());
   const int mode = tourPlan_.GetMode();

@@ -11,6 +11,8 @@
 #include "app/frame/PositionManager.h"
 #include "app/screen/ISkinHost.h"
 #include "destination/controller/DestinationSC.h"
+#include "destination/controller/UnfoundAddressParts.h"
+#include "destination/favourites/SingleConversionText.h"
 #include "engine/DateTime.h"
 #include "engine/GeoCoord.h"
 #include "engine/Lockable.h"
@@ -469,8 +471,13 @@ void DestinationSC::OnDestinationFound() {
       found.CopyAssign(status->destination);
     }
   }
+  const bool partly = TakePartlyFound(workingRecord_, found);
   if (DestinationRecord* current = GetCurrentRecord()) current->CopyAssign(found);
   const int newest = history_.empty() ? -1 : static_cast<int>(history_.front() & 0xFFFF);
+  if (partly) {
+    GotoState(11, true, false);
+    return;
+  }
   freeInput_.SetDestination(found);
   if (newest == 105 || (newest == 2 && freeInput_.poiInput)) {
     freeInput_.SavePoi(found);
@@ -480,6 +487,57 @@ void DestinationSC::OnDestinationFound() {
     freeInput_.SaveStreet(found);
   }
   GotoState(11, true, false);
+}
+
+bool DestinationSC::NotePartlyFound(const DestinationRecord& asked, DestinationRecord& found) {
+  partlyFound_ = PartlyFound();
+  const UnfoundAddressParts unfound = UnfoundAddressParts::Of(asked, found);
+  if (!unfound.Any()) return false;
+  // A contact's or a favourite's name stays with its address, found whole or not.
+  if (*found.GetName() == '\0') found.SetName(asked.GetName());
+  const bool streetMissing = !unfound.street.empty();
+  const char* form = SkinText(streetMissing ? kStreetNotFoundText : kHouseNumberNotFoundText);
+  const std::string& missing = streetMissing ? unfound.street : unfound.houseNumber;
+  partlyFound_.notice = FormatOneText(form != nullptr ? form : "%s", missing.c_str(), kNoticeChars);
+  if (form != nullptr) {
+    std::string words(form, std::strcspn(form, "%"));
+    while (!words.empty() && (words.back() == ' ' || words.back() == ':')) words.pop_back();
+    partlyFound_.shortNotice = words;
+  }
+  partlyFound_.found.CopyAssign(found);
+  return true;
+}
+
+bool DestinationSC::TakePartlyFound(const DestinationRecord& asked, DestinationRecord& found) {
+  if (!NotePartlyFound(asked, found)) return false;
+  // The address screen shows what was found, ready to be completed: a found street is the chosen
+  // one (its Next takes it), a found town leaves the street to be typed. A place the search
+  // resolved carries no word on its street data: the street it lacks may be typed there.
+  DestinationRecord place(found);
+  place.streetSearchPossible = true;
+  freeInput_.SetDestination(place);
+  freeInput_.SaveAddress(place);
+  freeInput_.SaveStreet(place);
+  freeInput_.KeepAcceptedDestination(place, false);
+  if (*found.GetStreet() == '\0') {
+    chosenAddress_.CopyAssign(DestinationRecord());
+  } else {
+    chosenAddress_.CopyAssign(found);
+  }
+  const std::uint32_t request = selected_ != nullptr ? static_cast<std::uint32_t>(selected_->GetId()) : kNoRequest;
+  history_.push_front((request << 16) | 3);
+  return true;
+}
+
+std::string DestinationSC::PartlyFoundNotice(const DestinationRecord* record, bool shortForm) const {
+  if (record == nullptr || partlyFound_.notice.empty()) return {};
+  const DestinationRecord& found = partlyFound_.found;
+  const bool same = record->latitude == found.latitude && record->longitude == found.longitude &&
+                    std::strcmp(record->GetStreet(), found.GetStreet()) == 0 &&
+                    std::strcmp(record->GetHouseNumber(), found.GetHouseNumber()) == 0 &&
+                    std::strcmp(record->GetCity(), found.GetCity()) == 0;
+  if (!same) return {};
+  return shortForm ? partlyFound_.shortNotice : partlyFound_.notice;
 }
 
 void DestinationSC::RefreshCalculationPosition() {

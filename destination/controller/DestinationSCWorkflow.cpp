@@ -104,6 +104,7 @@ void DestinationSC::EnterState(int previous, bool argument) {
       retryCount_ = 0;
       Disconnect(0, 0, 1);
       selected_ = nullptr;
+      partlyFound_ = PartlyFound();  // a new destination begins
       if (tourPlan_.GetMode() == TourPlanModel::kModeSingle) history_.clear();
       // The back step from each way in and every later entry lead to the start again.
       SetMenuAndArea(3, StartArea(tourPlan_.GetMode()));
@@ -392,6 +393,7 @@ void DestinationSC::AcceptCalculation() {
     AddToRecentDestinations(current);
   }
   selected_ = nullptr;
+  partlyFound_ = PartlyFound();
   history_.clear();
   const std::int32_t mode = tourPlan_.GetMode();
   if (mode != TourPlanModel::kModeSingle && mode != TourPlanModel::kModeSearchAround) {
@@ -627,6 +629,11 @@ bool DestinationSC::Next() {
       } else {
         freeInput_.BuildDestination(workingRecord_);
       }
+      // An address completed after a search found it in part is still the contact's or the
+      // favourite's that was asked for.
+      if (!partlyFound_.notice.empty() && *workingRecord_.GetName() == '\0') {
+        workingRecord_.SetName(partlyFound_.found.GetName());
+      }
       if (DestinationRecord* current = GetCurrentRecord()) current->CopyAssign(workingRecord_);
       GotoState(11, true, false);
       return true;
@@ -636,8 +643,8 @@ bool DestinationSC::Next() {
     }
   } else if (takesFromList && chosen_ != nullptr) {
     workingRecord_.Clear();
-    // An empty list (no favourite stored yet) hands over no destination: there is none to go on
-    // with, and the cleared record would be searched for as one.
+    // A list with nothing to take (no contacts, no favourite stored yet) stays: searching the
+    // cleared record only ends in "No destination was found".
     if (!chosen_->FillRecord(workingRecord_) && state_ >= 4 && state_ <= 6) return true;
   } else if (state_ >= 4 && state_ <= 6) {
     return true;

@@ -164,6 +164,11 @@ void KeyboardBase::Finish() {
   if (!keepOpenAfterOk_) Close();
 }
 
+void KeyboardBase::Cancel() {
+  if (owner_) owner_->CancelInput();
+  if (!keepOpenAfterOk_) Close();
+}
+
 bool KeyboardBase::IsLetterAllowed(unsigned char letter, int mode) const {
   if (!allowedLetters_) return true;
   if (mode == 0) mode = filterMode_;

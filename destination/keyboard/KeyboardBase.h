@@ -56,6 +56,8 @@ class KeyboardBase : public SkinMessageHandler, public SkinExtElementFactory, pu
 
   // The owner's FinishInput, then Close unless the keyboard stays open after OK.
   void Finish();
+  // The Cancel key: the owner's CancelInput, then Close as Finish does.
+  void Cancel();
 
   bool IsLetterAllowed(unsigned char letter, int mode) const;
   bool IsAnyLetterAllowed(const char* letters, int mode) const;

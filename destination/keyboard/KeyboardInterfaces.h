@@ -36,6 +36,9 @@ class IKeyboardTextSink {
   virtual ~IKeyboardTextSink() = default;
   virtual void AcceptText(const char* text) = 0;
   virtual void FinishInput() = 0;
+  // The input ends without a text (the Cancel key); an owner that keeps nothing typed ends it as
+  // FinishInput does.
+  virtual void CancelInput() { FinishInput(); }
 };
 
 // The matches of a typed prefix, for the keyboard's result list.

@@ -340,7 +340,7 @@ bool StandardKeyboard::HandleMessage(SkinElement* element, SkinMessage* message)
         return true;
       }
       if (id == idProvider_->GetCancelKeyId()) {
-        Finish();
+        Cancel();
         return true;
       }
       return controller_ ? controller_->HandleMessage(element, message) : false;

@@ -79,9 +79,9 @@ void ContactDestinationScreen::OnTimer() {
     ShowElement(list_, true);
     list_->UpdateEntryCount();
   }
-  ShowElement(FindId(kWaitingId), false);
   for (int id = kFirstLetterId; id <= kLastShownLetterId; ++id) ShowElement(FindId(id), true);
   ShowElement(FindId(kCountId), true);
+  ShowWhetherEmpty();
   if (SkinElement* root = GetRootContainer()) root->Invalidate();
 }
 
@@ -91,6 +91,21 @@ void ContactDestinationScreen::Refresh() {
   letterPosition_ = 0;
   if (SkinElement* search = FindId(kSearchId)) search->SetFocus();
   ShowElement(FindNamed(kNextButton), GetEntryCount() > 0);
+  if (!waiting_) ShowWhetherEmpty();
+}
+
+void ContactDestinationScreen::ShowWhetherEmpty() {
+  const bool empty = GetEntryCount() == 0;
+  // An empty list says why it is empty, where the list would be: a blank box reads as a fault.
+  SkinElement* notice = FindId(kWaitingId);
+  if (notice != nullptr && empty) {
+    SkinElement* root = GetRootContainer();
+    const char* text = root != nullptr ? root->GetTextById(kNoContactsTextId) : nullptr;
+    if (text != nullptr) notice->SetText(text, false);
+  }
+  ShowElement(notice, empty);
+  ShowElement(list_, !empty);
+  model_.OnEntriesShown(!empty);
 }
 
 void ContactDestinationScreen::CopyPositionToModel() {

@@ -2,6 +2,7 @@
 // letter buttons (70-99). The reader is loaded only after the screen has shown its waiting notice
 // (10255) for a moment, since reading a large store takes a while. A letter button scrolls to the
 // first contact of its next letter; scrolling checks the button of the top contact's initial.
+// Without a contact that has an address, the notice's place says so and nothing can be taken.
 // User-interface thread.
 #pragma once
 
@@ -34,6 +35,8 @@ class ContactDestinationScreen : public ScreenForm,
   static constexpr int kNoContactsId = 10179;
   static constexpr int kWaitingId = 10255;
   static constexpr int kWaitMs = 400;
+  // Said in the list's place when no contact has an address.
+  static constexpr int kNoContactsTextId = 17226;
 
   ContactDestinationScreen(ContactListModel& model, ContactsDatabase* reader);
   ~ContactDestinationScreen() override;
@@ -63,6 +66,8 @@ class ContactDestinationScreen : public ScreenForm,
   void ShowElement(SkinElement* element, bool show);
   bool ReadEntry(int index, DestinationRecord& record);
   void CopyPositionToModel();
+  // With no contacts the waiting notice stays, saying so, instead of an empty list.
+  void ShowWhetherEmpty();
   void PressLetter(int buttonId);
   // Checks the button whose letters hold the name's initial (button 70 for an empty name).
   void CheckButtonOf(const char* name);

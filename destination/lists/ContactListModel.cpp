@@ -31,6 +31,13 @@ void ContactListModel::DestroyForm(int, SkinForm* form) {
   if (form == screen_) screen_ = nullptr;
   delete form;
   if (reader_ != nullptr) reader_->Close();
+  OnEntriesShown(true);
+}
+
+void ContactListModel::OnEntriesShown(bool any) {
+  if (entriesShown_ == any) return;
+  entriesShown_ = any;
+  if (entriesListener_) entriesListener_(any);
 }
 
 bool ContactListModel::FillRecord(DestinationRecord& record) {

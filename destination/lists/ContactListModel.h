@@ -5,6 +5,9 @@
 // Lives as long as the controller. User-interface thread.
 #pragma once
 
+#include <functional>
+#include <utility>
+
 #include "app/screen/AreaDelegate.h"
 #include "destination/controller/ChosenListSource.h"
 #include "destination/stores/ContactsChangeListener.h"
@@ -42,6 +45,12 @@ class ContactListModel : public AreaDelegate, public ChosenListSource, public Co
   // the new list.
   void OnContactsChanged() override;
 
+  // The screen shows whether it has an entry to take; the listener (the controller, for its Next)
+  // hears it, and hears true again when the screen goes.
+  void SetEntriesListener(std::function<void(bool)> listener) { entriesListener_ = std::move(listener); }
+  void OnEntriesShown(bool any);
+  bool HasEntriesShown() const { return entriesShown_; }
+
   ContactDestinationScreen* GetScreen() const { return screen_; }
   // The list starts again at its first entry, selected, on its next visit.
   void ResetPosition() { firstVisible = selected = 0; }
@@ -53,4 +62,6 @@ class ContactListModel : public AreaDelegate, public ChosenListSource, public Co
   ContactDestinationScreen* screen_ = nullptr;
   ISkinHost* host_ = nullptr;
   ContactsDatabase* reader_ = nullptr;
+  std::function<void(bool)> entriesListener_;
+  bool entriesShown_ = true;
 };

@@ -112,7 +112,9 @@ void AddressKeyboardController::SetBlockMode(const char* blockSpec) {
     const int hint = std::atoi(tokens.GetToken(2));
     if (hint > 0) keyboard_->SetHintText(skinHost_->GetSkinText(hint));
   }
+  cancelled_ = false;
   String* model = FieldText(field_);
+  openedText_ = model != nullptr ? Narrow(*model) : std::string();
   if (model == nullptr) return;
   if (clearOnOpen_) *model = String();
   const std::string text = Narrow(*model);
@@ -135,8 +137,22 @@ SkinForm* AddressKeyboardController::OpenKeyboardArea(const KeyboardRequest& req
 }
 
 void AddressKeyboardController::AcceptText(const char* text) {
+  // The keyboard area hands its text over as it closes, a cancelled one too.
+  if (cancelled_) return;
   KeyboardInputBase::AcceptText(text);
   if (freeTarget_ != nullptr) Route(text);
+}
+
+void AddressKeyboardController::CancelInput() {
+  DiscardInput();
+  if (!cancelListener_ || !cancelListener_()) FinishInput();
+}
+
+void AddressKeyboardController::DiscardInput() {
+  if (String* model = FieldText(field_)) *model = String(kEncodingWide, openedText_.c_str());
+  SetText(openedText_ == " " ? "" : openedText_.c_str());
+  if (keyboard_ != nullptr) keyboard_->SetText(GetText());
+  cancelled_ = true;
 }
 
 void AddressKeyboardController::Route(const char* text) {

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "destination/keyboard/KeyboardInputBase.h"
@@ -56,6 +58,12 @@ class AddressKeyboardController : public KeyboardInputBase {
   void SetBlockMode(const char* blockSpec) override;
   SkinForm* OpenKeyboardArea(const KeyboardRequest& request, const AreaRect& rect) override;
   void AcceptText(const char* text) override;
+  // The field keeps the text it had when the keyboard opened, and no text typed since reaches it;
+  // the cancel listener then ends the input (false from it, or none: FinishInput).
+  void CancelInput() override;
+  // The text-keeping part of CancelInput, for a cancel that the destination controller handles.
+  void DiscardInput();
+  void SetCancelListener(std::function<bool()> listener) { cancelListener_ = std::move(listener); }
   // Every tap on the keyboard form records whether it was the second OK key; never consumed.
   bool HandleMessage(SkinElement* element, SkinMessage* message) override;
 
@@ -90,6 +98,11 @@ class AddressKeyboardController : public KeyboardInputBase {
   void SaveFavourite(const char* text);
 
   Field field_ = kNoField;
+  // The field's text when its keyboard opened, before it was emptied for the keyboard; and
+  // whether the input was cancelled since (the text of the keyboard's closing is then not taken).
+  std::string openedText_;
+  bool cancelled_ = false;
+  std::function<bool()> cancelListener_;
   int countryValue_ = 0;
   bool clearOnOpen_ = false;
   FreeTargetController* freeTarget_ = nullptr;

@@ -4,6 +4,7 @@
 #include "app/frame/NavAppObject.h"
 #include "foundation/SkinManager.h"
 #include "routing/DestinationRecord.h"
+#include "skin/SkinCanvas.h"
 #include "skin/SkinContainer.h"
 #include "skin/SkinElement.h"
 
@@ -71,6 +72,19 @@ void DestinationInfoForm::Refresh() {
     } else {
       offboardIcon_->Hide(true);
     }
+  }
+  // What is missing matters more than the administrative area, which the notice replaces; a
+  // notice cut in the middle of the name would name another street.
+  if (!notice_.empty() && moreInfoText_ != nullptr) {
+    // The off-road note's room beside it, when the note is not shown, is the notice's too.
+    if (offboardIcon_ != nullptr && !offboardIcon_->IsVisible() && offboardIcon_->GetRight() > moreInfoText_->GetRight() &&
+        offboardIcon_->GetY() == moreInfoText_->GetY()) {
+      moreInfoText_->SetWidth(offboardIcon_->GetRight() - moreInfoText_->GetX());
+    }
+    SkinCanvas* canvas = moreInfoText_->GetCanvas();
+    const bool fits = canvas == nullptr || shortNotice_.empty() ||
+                      canvas->MeasureText(notice_.c_str(), moreInfoText_->GetFontId()) <= moreInfoText_->GetWidth();
+    moreInfoText_->SetText(fits ? notice_.c_str() : shortNotice_.c_str(), true);
   }
   if (calcRouteButton_ != nullptr && routeOptionsButton_ != nullptr) {
     const char* text = SkinText(tourElement_ ? kAddStopText : kCalculateText);

@@ -15,6 +15,7 @@
 #include "destination/lists/ContactDestinationScreen.h"
 #include "destination/lists/ContactListModel.h"
 #include "destination/stores/ContactsDatabase.h"
+#include "foundation/SkinManager.h"
 #include "foundation/TimerManager.h"
 #include "platform/Clock.h"
 #include "platform/Png.h"
@@ -84,6 +85,13 @@ class DefaultSkinContactsTest : public DefaultSkinControllerFixture {
       if (button != nullptr && button->IsChecked()) return name;
     }
     return "";
+  }
+
+  // No list, and the notice in its place says why.
+  void ExpectTheEmptyListSaysSo() {
+    EXPECT_FALSE(List()->IsVisible());
+    ASSERT_TRUE(Find("ContactWaiting")->IsVisible());
+    EXPECT_STREQ(Find("ContactWaiting")->GetText(), "No contacts with an address.");
   }
 
   ce::TestClock clock_;
@@ -223,6 +231,35 @@ TEST_F(DefaultSkinContactsTest, FewerContactsKeepThePositionInsideTheListAndNone
   EXPECT_FALSE(Find("NextButton")->IsVisible());
   DestinationRecord record;
   EXPECT_FALSE(Model().FillRecord(record));
+  ExpectTheEmptyListSaysSo();
+}
+
+// With no contact to take, the list's place says so, the menu's Next is off and does nothing (it
+// searched an empty record: "No destination was found"); leaving the list turns Next on again, and
+// contacts added meanwhile show as a list.
+TEST_F(DefaultSkinContactsTest, AnEmptyListSaysSoAndItsNextTakesNothing) {
+  SkinForm* menu = controller_->CreateMenu(3, rect_);
+  ASSERT_NE(menu, nullptr);
+  SkinElement* next = SkinManager::Instance()->FindElementInForm("PrevNextMenu", 58);
+  ASSERT_NE(next, nullptr);
+  controller_->GotoState(6, true, false);
+  controller_->SetChosenListSource(&Model());
+  OpenContacts();
+  ExpectTheEmptyListSaysSo();
+  EXPECT_FALSE(next->IsEnabled());
+  EXPECT_TRUE(controller_->Next());
+  RunQueued();
+  EXPECT_EQ(controller_->GetState(), 6);
+  EXPECT_EQ(controller_->GetSelectedRequest(), nullptr);
+  Close();
+  EXPECT_TRUE(next->IsEnabled());
+
+  ASSERT_EQ(ce::AddDeviceContacts(People()), static_cast<int>(People().size()));
+  OpenContacts();
+  EXPECT_TRUE(List()->IsVisible());
+  EXPECT_FALSE(Find("ContactWaiting")->IsVisible());
+  EXPECT_TRUE(next->IsEnabled());
+  controller_->DestroyMenu(3, menu);
 }
 
 TEST_F(DefaultSkinContactsTest, ADeviceWithoutAContactsStoreShowsAnEmptyList) {
@@ -234,6 +271,7 @@ TEST_F(DefaultSkinContactsTest, ADeviceWithoutAContactsStoreShowsAnEmptyList) {
   EXPECT_FALSE(Model().GetScreen()->OpenedReader());
   EXPECT_EQ(List()->GetEntryCount(), 0);
   EXPECT_FALSE(Find("NextButton")->IsVisible());
+  ExpectTheEmptyListSaysSo();
   EXPECT_FALSE(fs::exists(ce::MapDevicePath(ce::contacts::kVolumePath)));
 }
 

@@ -11,6 +11,9 @@
 
 #include "app/screen/IScreenManager.h"
 #include "destination/controller/ChosenListSource.h"
+#include "destination/freeinput/FreeTargetController.h"
+#include "destination/poi/PoiController.h"
+#include "destination/screens/AddressKeyboardController.h"
 #include "destination/stores/RecentDestinationsDatabase.h"
 #include "foundation/MainThreadInvoker.h"
 #include "foundation/ThreadBinding.h"
@@ -153,6 +156,43 @@ TEST_F(DestinationActionsTest, CancelAndBackStepBackOrLeaveTheUnit) {
     EXPECT_TRUE(controller.OnAction(action, nullptr));
     EXPECT_EQ(screens_.calls, (std::vector<std::string>{"back"})) << "an empty history leaves the unit";
     EXPECT_FALSE(controller.GetTourPlan().IsElementValid(1)) << "the plan as it was before";
+  }
+}
+
+// A field's keyboard cancelled: the field keeps the text it had (the keyboard's text, handed over
+// as its area closes, is not taken), and the keyboard's state leaves no step behind, so that one
+// Back leaves the address screen.
+TEST_F(DestinationActionsTest, ACancelledKeyboardKeepsItsFieldAndOneBackLeavesTheAddressScreen) {
+  struct Case {
+    const char* action;  // opens the field's keyboard from the address screen
+    const char* block;   // the keyboard's block spec
+    String FreeTargetController::*field;
+    String FreeTargetController::*assisted;
+  };
+  const Case cases[] = {
+      {"401", "AlphaBig,City,900", &FreeTargetController::city, &FreeTargetController::assistedCity},
+      {"403", "Numeric,Hnr,903", &FreeTargetController::houseNumber, &FreeTargetController::assistedHouseNumber},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.block);
+    TestController& controller = In(2);
+    controller.GotoState(3, true, false);
+    FreeTargetController& input = controller.GetFreeInput();
+    input.*c.field = String(kEncodingWide, "Kept");
+    input.*c.assisted = String(kEncodingWide, "Kept");
+    EXPECT_TRUE(controller.OnAction(c.action, nullptr));
+    AddressKeyboardController& keyboard = controller.GetAddressKeyboard();
+    keyboard.SetClearOnOpen(true);
+    keyboard.SetBlockMode(c.block);
+    EXPECT_STREQ(keyboard.GetText(), "");
+    EXPECT_TRUE(controller.OnAction("10247", nullptr));
+    keyboard.AcceptText("R");
+    EXPECT_EQ(controller.GetState(), 3);
+    EXPECT_EQ(PoiController::Ansi(input.*c.field), "Kept");
+    EXPECT_EQ(PoiController::Ansi(input.*c.assisted), "Kept");
+    EXPECT_STREQ(keyboard.GetText(), "Kept");
+    EXPECT_TRUE(controller.OnAction("65", nullptr));
+    EXPECT_EQ(controller.GetState(), 2) << "one Back leaves the address screen";
   }
 }
 

@@ -8,11 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "destination/freeinput/FreeTargetController.h"
+#include "destination/poi/PoiController.h"
 #include "foundation/MainThreadInvoker.h"
 #include "foundation/ThreadBinding.h"
 #include "platform/Threads.h"
@@ -299,6 +302,81 @@ TEST_F(RouteControlTest, AResolvedDestinationIsTakenAndStoredByTheInputItCameFro
   EXPECT_EQ(controller.GetState(), 10);
   const auto& calls = controller.GetRecordedCalls();
   EXPECT_NE(std::find(calls.begin(), calls.end(), "candidates to list model D"), calls.end());
+}
+
+// The search places an address it cannot find whole on what it did find: the town for a street
+// the town does not have, the street for a house number it does not have. The summary then says
+// what is missing and keeps the asked name; its Back leads to the address screen with what was
+// found filled in (a found street is the one its Next takes), and from there on to where the
+// address came from. Found whole, or asked without a street, nothing is said and Back goes back.
+TEST_F(RouteControlTest, AnAddressFoundInPartSaysWhatIsMissingAndBackOffersTheAddressScreen) {
+  struct Case {
+    const char* what;
+    const char* askedStreet;
+    const char* askedNumber;
+    const char* foundStreet;
+    const char* foundNumber;
+    const char* notice;
+    int back;  // the state Back leads to from the summary
+    const char* streetOnForm;
+  };
+  const Case cases[] = {
+      {"a street the town does not have", "Zauberfl\xf6tenallee", "7", "", "", "Street not found: Zauberfl\xf6tenallee 7", 3, ""},
+      {"the house number within the street, as contacts hold it", "Kiefernweg 999", "", "Kiefernweg", "",
+       "House number not found: 999", 3, "Kiefernweg"},
+      {"a house number the street does not have", "Kiefernweg", "999", "Kiefernweg", "", "House number not found: 999", 3,
+       "Kiefernweg"},
+      {"found whole", "Ponyweg", "21", "Ponyweg", "21", "", 6, nullptr},
+      {"a house number written otherwise", "Ponyweg", "7a", "Ponyweg", "7 a", "", 6, nullptr},
+      {"only a town asked", "", "", "", "", "", 6, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    controller_.reset();
+    host_.texts[6057] = "Street not found: %s";
+    host_.texts[6058] = "House number not found: %s";
+    TestController& controller = In(6);
+    DestinationRecord& asked = controller.GetWorkingRecord();
+    asked.Clear();
+    asked.SetName("Anna Schulz");
+    asked.SetCity("Neubrandenburg");
+    asked.SetZip("17033");
+    asked.SetStreet(c.askedStreet);
+    asked.SetHouseNumber(c.askedNumber);
+    Script(2, 0);
+    DestinationRecord& found = Status().destination;
+    found.Clear();
+    found.SetCity("Neubrandenburg");
+    found.SetZip("17033");
+    found.SetStreet(c.foundStreet);
+    found.SetHouseNumber(c.foundNumber);
+    found.latitude = 53.56;
+    found.longitude = 13.26;
+    found.geocodeType = 1;
+    controller.GotoState(13, true, false);
+    controller.OnRouteRequestEvent(2, 0);
+    ASSERT_EQ(controller.GetState(), 11);
+    const DestinationRecord* current = controller.GetCurrentRecord();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(controller.PartlyFoundNotice(current), c.notice);
+    if (*c.notice != '\0') {
+      EXPECT_STREQ(current->GetName(), "Anna Schulz");
+      // Where the whole notice does not fit, its words without the name.
+      EXPECT_EQ(controller.PartlyFoundNotice(current, true), std::string(c.notice, std::strchr(c.notice, ':')));
+    }
+    controller.Back();
+    RunPosted();
+    EXPECT_EQ(controller.GetState(), c.back);
+    if (c.streetOnForm == nullptr) continue;
+    FreeTargetController& input = controller.GetFreeInput();
+    EXPECT_EQ(PoiController::Ansi(input.city), "Neubrandenburg");
+    EXPECT_EQ(PoiController::Ansi(input.street), c.streetOnForm);
+    EXPECT_EQ(PoiController::Ansi(input.houseNumber), "");
+    EXPECT_NE(input.GetGeocodeType(), DestinationRecord::kNoCoordinates);
+    controller.Back();
+    RunPosted();
+    EXPECT_EQ(controller.GetState(), 6) << "the address screen's Back leads to where the address came from";
+  }
 }
 
 TEST_F(RouteControlTest, AFinishedRequestRecalculatesOnlyForARefusedTrafficCalculationOfModeOne) {

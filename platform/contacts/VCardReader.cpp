@@ -103,9 +103,17 @@ std::u16string ToText(std::string_view bytes, Property::Charset charset) {
 }
 
 // The value's components (split at unescaped ';'), unescaped; line breaks within a component
-// become blanks and the blanks around it go.
-std::vector<std::u16string> Components(const Property& property) {
+// become blanks and the blanks around it go. A value that claims UTF-8 (or no character set) but
+// is not UTF-8 is read as Windows-1252, whose letters are Latin-1's: old phones export their own
+// 8-bit text under a UTF-8 header, and every umlaut would otherwise read as a replacement mark.
+// *readAsLatin1 tells the caller so.
+std::vector<std::u16string> Components(const Property& property, bool* readAsLatin1 = nullptr) {
   const std::string raw = property.quotedPrintable ? DecodeQuotedPrintable(property.value) : property.value;
+  Property::Charset charset = property.charset;
+  if (charset == Property::Charset::kUtf8 && !IsUtf8(raw)) {
+    charset = Property::Charset::kWindows1252;
+    if (readAsLatin1 != nullptr) *readAsLatin1 = true;
+  }
   std::vector<std::string> parts(1);
   for (std::size_t i = 0; i < raw.size(); ++i) {
     const char c = raw[i];
@@ -120,7 +128,7 @@ std::vector<std::u16string> Components(const Property& property) {
   }
   std::vector<std::u16string> components;
   for (const std::string& part : parts) {
-    std::u16string text = ToText(part, property.charset);
+    std::u16string text = ToText(part, charset);
     // Blanks collapse, so that a street of two lines reads as one.
     std::u16string tidy;
     for (const char16_t ch : text) {
@@ -149,24 +157,27 @@ class Card {
   void Take(const Property& property) {
     if (SameNoCase(property.name, "FN")) {
       // FN is one text: an unescaped ';' in it is part of the name.
-      const std::vector<std::u16string> parts = Components(property);
+      const std::vector<std::u16string> parts = Components(property, &readAsLatin1_);
       fullName_ = parts[0];
       for (std::size_t i = 1; i < parts.size(); ++i) fullName_ += u";" + parts[i];
     } else if (SameNoCase(property.name, "N")) {
       // family; given; additional; prefix; suffix
-      const std::vector<std::u16string> c = Components(property);
+      const std::vector<std::u16string> c = Components(property, &readAsLatin1_);
       structuredName_ = JoinedWithBlank(JoinedWithBlank(Component(c, 1), Component(c, 2)), Component(c, 0));
     } else if (SameNoCase(property.name, "ORG")) {
-      organisation_ = Component(Components(property), 0);
+      organisation_ = Component(Components(property, &readAsLatin1_), 0);
     } else if (SameNoCase(property.name, "ADR")) {
       // post office box; extended address; street; locality; region; postal code; country
-      const std::vector<std::u16string> c = Components(property);
+      const std::vector<std::u16string> c = Components(property, &readAsLatin1_);
       ContactAddress address{Component(c, 2), Component(c, 3), Component(c, 5), Component(c, 4), Component(c, 6)};
       if (!address.IsEmpty() && addresses_.size() < static_cast<std::size_t>(contacts::kMaxAddresses)) {
         addresses_.push_back(std::move(address));
       }
     }
   }
+
+  // A value of the card was not the UTF-8 it claimed and was read as 8-bit text.
+  bool ReadAsLatin1() const { return readAsLatin1_; }
 
   Contact Finish() const {
     Contact contact;
@@ -180,6 +191,7 @@ class Card {
   std::u16string structuredName_;
   std::u16string organisation_;
   std::vector<ContactAddress> addresses_;
+  bool readAsLatin1_ = false;
 };
 
 // A card of the file: its place, its first line, and why it is refused (empty while it is not).
@@ -213,6 +225,7 @@ VCardReadResult ReadVCards(std::string_view text) {
     } else {
       ++result.cards;
       Contact contact = open->card.Finish();
+      if (open->card.ReadAsLatin1()) result.readAsLatin1.push_back({open->number, open->line, contact.name});
       if (contact.name.empty()) {
         ++result.withoutName;
       } else {

@@ -1,7 +1,8 @@
 // Contacts from vCard files (.vcf), as phones and address books export them (versions 2.1, 3.0
 // and 4.0): the person's name (FN, else N, else ORG) and the postal addresses (ADR). Folded lines,
 // escapes, quoted-printable values and the UTF-8, ISO-8859-1 and Windows-1252 character sets are
-// understood; every other property is skipped. Cards without a name are counted and left out.
+// understood (a value that claims UTF-8 but is not is read as Windows-1252, and its card listed);
+// every other property is skipped. Cards without a name are counted and left out.
 // A malformed card is refused and listed, and the cards after it are read as usual: one without
 // its END:VCARD (the next BEGIN:VCARD, or the file's end, comes first), one whose quoted-printable
 // value ends in a soft line break ('=') right before its END, and one with a line longer than
@@ -25,11 +26,20 @@ struct RefusedVCard {
   std::string reason;
 };
 
+// A card read, one of whose values claimed UTF-8 (or no character set) but was not UTF-8: old
+// phones export their 8-bit text so. The value was read as Latin-1 (Windows-1252) text instead.
+struct Latin1VCard {
+  int number = 0;
+  std::size_t line = 0;
+  std::u16string name;
+};
+
 struct VCardReadResult {
   std::vector<Contact> contacts;
   int cards = 0;           // cards read (BEGIN:VCARD ... END:VCARD at the outer level), not the refused
   int withoutName = 0;     // cards left out because they name nobody
   std::vector<RefusedVCard> refused;
+  std::vector<Latin1VCard> readAsLatin1;
   bool truncated = false;  // the file holds more than kMaxVCards cards or kMaxVCardBytes bytes
 };
 

@@ -64,10 +64,49 @@ TEST(VCardReaderTest, ReadsNamesAndPostalAddressesOfEachVersion) {
        "BEGIN:VCARD\nFN:Many\nADR:;;A;X;;;\nADR:;;B;X;;;\nADR:;;C;X;;;\nADR:;;D;X;;;\nEND:VCARD\nBEGIN:VCARD\nFN:Cut",
        {"Many | A,  X, ,  | B,  X, ,  | C,  X, , "}},
       {"Windows-1252 text", "BEGIN:VCARD\nFN;CHARSET=WINDOWS-1252:Caf\xe9 \x80uro\nEND:VCARD\n", {"Caf\xc3\xa9 \xe2\x82\xac" "uro"}},
+      {"Latin-1 bytes under a UTF-8 header, as old phones export them",
+       "BEGIN:VCARD\nVERSION:3.0\nFN;CHARSET=UTF-8:J\xfcrgen M\xfcller\n"
+       "ADR;CHARSET=UTF-8:;;Zauberfl\xf6tenallee 7;Neubrandenburg;;17033;\nEND:VCARD\n",
+       {"J\xc3\xbcrgen M\xc3\xbcller | Zauberfl\xc3\xb6tenallee 7, 17033 Neubrandenburg, , "}},
+      {"Latin-1 bytes without a character set; quoted-printable",
+       "BEGIN:VCARD\nVERSION:2.1\nFN;ENCODING=QUOTED-PRINTABLE:Stra=DFe\nEND:VCARD\n", {"Stra\xc3\x9f" "e"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     EXPECT_EQ(Describe(ce::ReadVCards(c.text).contacts), c.expected);
+  }
+}
+
+// A value that is not the UTF-8 it claims names its card, so that the import can say which
+// cards were read as Latin-1; UTF-8 of every length, a replacement character among it, is not
+// taken for Latin-1, and neither are Latin-1 values that say so.
+TEST(VCardReaderTest, NamesTheCardsReadAsLatin1) {
+  const struct {
+    const char* label;
+    const char* value;
+    bool latin1;
+  } cases[] = {
+      {"ASCII", "Markt 1", false},
+      {"two-, three- and four-byte UTF-8", "Stra\xc3\x9f" "e \xe2\x82\xac \xf0\x9f\x9a\x97 \xef\xbf\xbd", false},
+      {"a Latin-1 umlaut", "K\xf6ln", true},
+      {"a lead byte cut short at the value's end", "K\xc3", true},
+      {"an overlong form", "\xc0\xaf", true},
+      {"an encoded surrogate", "\xed\xa0\x80", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string text = std::string("BEGIN:VCARD\nFN:First\nEND:VCARD\n\nBEGIN:VCARD\nFN:Second\nADR:;;") + c.value +
+                             ";Bonn;;53111;\nEND:VCARD\nBEGIN:VCARD\nFN;CHARSET=ISO-8859-1:Dritte \xdf\nEND:VCARD\n";
+    const ce::VCardReadResult read = ce::ReadVCards(text);
+    EXPECT_EQ(read.contacts.size(), 3u);
+    if (!c.latin1) {
+      EXPECT_TRUE(read.readAsLatin1.empty());
+      continue;
+    }
+    ASSERT_EQ(read.readAsLatin1.size(), 1u);
+    EXPECT_EQ(read.readAsLatin1[0].number, 2);
+    EXPECT_EQ(read.readAsLatin1[0].line, 5u);
+    EXPECT_EQ(ce::ToUtf8(read.readAsLatin1[0].name), "Second");
   }
 }
 

@@ -60,7 +60,8 @@ TEST(ProgramOptionsTest, ParsesEveryOptionAndRefusesMalformedOnes) {
 }
 
 // The screen given on the command line wins over the device file's and reaches the programs it
-// starts through their environment; the file's work area stays when it gives one.
+// starts through their environment, as the window scale does; the file's work area stays when it
+// gives one.
 TEST(ProgramOptionsTest, TheScreenOptionOverridesTheDeviceFileAndIsInherited) {
   const std::string before = GetDeviceRoot();
   const auto root = std::filesystem::temp_directory_path() / ("options-" + std::to_string(::getpid()));
@@ -78,7 +79,8 @@ TEST(ProgramOptionsTest, TheScreenOptionOverridesTheDeviceFileAndIsInherited) {
     std::ofstream(root / ".device") << c.file;
     ProgramOptions options;
     std::string error;
-    ASSERT_TRUE(Parse({"--root", root.string(), "--screen", "800x480", "--headless"}, options, error)) << error;
+    ASSERT_TRUE(Parse({"--root", root.string(), "--screen", "800x480", "--headless", "--scale", "2"}, options, error))
+        << error;
     ApplyProgramOptions(options);
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 800);
     EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 480);
@@ -89,10 +91,12 @@ TEST(ProgramOptionsTest, TheScreenOptionOverridesTheDeviceFileAndIsInherited) {
     ProgramOptions child;
     ASSERT_TRUE(Parse({}, child, error));
     EXPECT_EQ(child.screenWidth, 800) << "a started program inherits the screen";
+    EXPECT_EQ(child.scale, 2) << "and the window scale";
     EXPECT_TRUE(child.headless);
     EXPECT_TRUE(child.script.empty());
     ::unsetenv("VELOMAR_SCREEN");
     ::unsetenv("VELOMAR_HEADLESS");
+    ::unsetenv("VELOMAR_SCALE");
   }
   SetDeviceRoot(before);
   ResetDeviceConfig();

@@ -62,4 +62,18 @@ TEST_F(VcfImportProgramTest, ARefusedCardIsNamedTheOthersImportedAndTheStatusSay
   EXPECT_EQ(err_, "");
 }
 
+// A card whose text claims UTF-8 but holds Latin-1 bytes is imported with its umlauts and named on
+// the error output; the import still counts as clean.
+TEST_F(VcfImportProgramTest, ACardNotInTheUtf8ItClaimsIsReadAsLatin1AndNamed) {
+  const std::string file = Write("old-phone.vcf",
+                                 "BEGIN:VCARD\nVERSION:3.0\nFN:Anna\nEND:VCARD\n"
+                                 "BEGIN:VCARD\nVERSION:3.0\nFN;CHARSET=UTF-8:J\xfcrgen\n"
+                                 "ADR;CHARSET=UTF-8:;;Gro\xdf" "e Stra\xdf" "e 3;K\xf6ln;;50667;\nEND:VCARD\n");
+  EXPECT_EQ(Run(file), 0) << err_;
+  EXPECT_NE(err_.find("card 2 (line 5, \"J\xc3\xbcrgen\") is not the UTF-8 it claims: read as Latin-1"), std::string::npos)
+      << err_;
+  EXPECT_EQ(Run("--list"), 0);
+  EXPECT_EQ(out_, "Anna\nJ\xc3\xbcrgen: Gro\xc3\x9f" "e Stra\xc3\x9f" "e 3, 50667 K\xc3\xb6ln, \n");
+}
+
 }  // namespace

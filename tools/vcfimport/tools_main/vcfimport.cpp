@@ -4,7 +4,8 @@
 //   vcfimport [--root DIR] --list        prints the device's contacts, one address a line
 // The device root is chosen as for every program (--root, VELOMAR_ROOT, the build's device).
 // A malformed card is refused with a line naming it (its place in the file, its line and the name
-// read so far) and the file's other cards are imported. Exit status: 0 when every card of every
+// read so far) and the file's other cards are imported; a card whose text claims UTF-8 but is not is
+// read as Latin-1 and named with a line. Exit status: 0 when every card of every
 // file was read, 1 when a file could not be read or a card was refused, 2 for a wrong command line.
 #include <cstdio>
 #include <cstring>
@@ -79,6 +80,10 @@ int main(int argc, char** argv) {
       const std::string name = ce::ToUtf8(card.name);
       std::fprintf(stderr, "vcfimport: %s: card %d (line %zu%s%s%s) refused: %s\n", file.c_str(), card.number, card.line,
                    name.empty() ? "" : ", \"", name.c_str(), name.empty() ? "" : "\"", card.reason.c_str());
+    }
+    for (const ce::Latin1VCard& card : read.readAsLatin1) {
+      std::fprintf(stderr, "vcfimport: %s: card %d (line %zu, \"%s\") is not the UTF-8 it claims: read as Latin-1\n",
+                   file.c_str(), card.number, card.line, ce::ToUtf8(card.name).c_str());
     }
     if (!read.refused.empty()) ++failed;
     std::printf("%s: %d cards, %d contacts written, %d without a name left out, %zu refused%s\n", file.c_str(),
