@@ -56,7 +56,7 @@ struct FitSize {
   const char* screen;
   Point destination, address, contacts, city, firstMatch, ok, firstContact, next, calculate;
 };
-const FitSize kSizes[] = {
+const FitSize kFitSizes[] = {
     {"480x272", {120, 244}, {83, 114}, {240, 114}, {290, 87}, {56, 54}, {448, 17}, {176, 46}, {406, 138}, {50, 141}},
     {"320x240", {82, 216}, {55, 96}, {160, 96}, {150, 70}, {52, 48}, {296, 16}, {118, 49}, {277, 117}, {39, 121}},
     {"240x320", {60, 292}, {61, 104}, {61, 163}, {150, 115}, {62, 53}, {218, 18}, {120, 50}, {200, 189}, {42, 160}},
@@ -130,7 +130,7 @@ std::map<std::string, std::vector<std::string>> FitByStop(const fs::path& file) 
 
 TEST_F(AddressScreensFitEndToEndTest, EveryTextShowsWholeOrEndsWithTheMarkAtEverySizeAndLanguage) {
   const std::vector<std::string> shots(std::begin(kStops), std::end(kStops));
-  for (const FitSize& size : kSizes) {
+  for (const FitSize& size : kFitSizes) {
     for (const FitLanguage& language : kLanguages) {
       SCOPED_TRACE(std::string(size.screen) + " " + language.code);
       const std::string name = std::string("address-fit-") + size.screen + "-" + language.code;

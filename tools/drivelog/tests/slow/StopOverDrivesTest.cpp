@@ -28,11 +28,11 @@
 // Named: the test programs compile several files as one, beside the other drive tests' names.
 namespace stop_over_drives {
 
-constexpr char kExtract[] = "neubrandenburg-2016.osm.bz2";
-constexpr std::uint32_t kSeed = 238;
+constexpr char kTourExtract[] = "neubrandenburg-2016.osm.bz2";
+constexpr std::uint32_t kTourSeed = 238;
 // Straight-line distance between two consecutive places of a tour.
-constexpr double kLeastApartMetres = 500.0;
-constexpr double kMostApartMetres = 2500.0;
+constexpr double kStopsLeastApartMetres = 500.0;
+constexpr double kStopsMostApartMetres = 2500.0;
 // How far a leg's distance may differ from the leg's length measured along its route: the engine
 // gives whole metres from the link shapes and from the calculation's distances (to 100 m), the
 // check measures along the shape from the nearest places to the stops.
@@ -90,7 +90,7 @@ std::ostream& operator<<(std::ostream& os, const StopFigures& f) {
 class StopOverDrivesTest : public ::testing::TestWithParam<int> {
  protected:
   static void SetUpTestSuite() {
-    map_ = new CompiledExtract(CompileExtract(kExtract));
+    map_ = new CompiledExtract(CompileExtract(kTourExtract));
     roads_ = new std::vector<DetourRoad>();
     if (map_->path.empty()) return;
     CompiledMap compiled;
@@ -106,7 +106,7 @@ class StopOverDrivesTest : public ::testing::TestWithParam<int> {
   // The drives with `stops` stop-overs: places drawn one after the other from the seed, each within
   // reach of the one before.
   static std::vector<StopDrive> Drives(int stops, std::size_t count) {
-    std::mt19937 random(kSeed + static_cast<std::uint32_t>(stops));
+    std::mt19937 random(kTourSeed + static_cast<std::uint32_t>(stops));
     static const double kNoise[] = {2.0, 5.0, 8.0};
     std::vector<StopDrive> drives;
     for (int tries = 0; drives.size() < count && tries < 100000; ++tries) {
@@ -115,7 +115,7 @@ class StopOverDrivesTest : public ::testing::TestWithParam<int> {
       bool fits = true;
       for (std::size_t i = 1; i < places.size(); ++i) {
         const double apart = GroundMetres(places[i - 1], places[i]);
-        fits = fits && apart >= kLeastApartMetres && apart <= kMostApartMetres;
+        fits = fits && apart >= kStopsLeastApartMetres && apart <= kStopsMostApartMetres;
       }
       if (!fits) continue;
       StopDrive d;
@@ -336,7 +336,7 @@ TEST_P(StopOverDrivesTest, EveryLegCountsWhatIsLeftOfItThroughEveryStop) {
   for (const StopDrive& d : Drives(stops, kDrives)) {
     ++index;
     const std::string name = TourName("tour " + std::to_string(stops) + "." + std::to_string(index), d);
-    DriveTour(planner, map_->path, d, kSeed + index + 100u * static_cast<std::uint32_t>(stops), name, total, report);
+    DriveTour(planner, map_->path, d, kTourSeed + index + 100u * static_cast<std::uint32_t>(stops), name, total, report);
   }
   std::cout << report.str() << stops << " stop-over(s): " << total << "\n";
   EXPECT_EQ(total.drives, static_cast<int>(kDrives));
@@ -370,7 +370,7 @@ TEST_F(StopOverDrivesTest, AStopOverAtTheCarIsReachedAndTheRouteGoesOn) {
     const GeoCoord stop = ahead.front().at;
     DriveMakerOptions options;
     options.noiseMetres = 2.0;
-    options.seed = kSeed + index;
+    options.seed = kTourSeed + index;
     DriveTrack track;
     std::vector<DriveTruth> truth;
     ASSERT_TRUE(DriveMaker::Make(path, options, track, &truth));
