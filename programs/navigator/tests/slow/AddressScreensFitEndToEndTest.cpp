@@ -23,6 +23,7 @@
 #include "support/DefaultDeviceImage.h"
 #include "support/DriveImageTest.h"
 #include "support/ScreenTextsFile.h"
+#include "support/TextFitFile.h"
 #include "support/StandingNmea.h"
 
 namespace {
@@ -113,21 +114,6 @@ std::string WalkScript(const fs::path& root, const FitSize& size) {
   return s.str();
 }
 
-// The lines of each stop of a "textfit" file, by stop.
-std::map<std::string, std::vector<std::string>> FitByStop(const fs::path& file) {
-  std::map<std::string, std::vector<std::string>> stops;
-  std::string current;
-  for (const std::string& line : FileLines(file)) {
-    if (line.size() > 2 && line.front() == '[' && line.back() == ']') {
-      current = line.substr(1, line.size() - 2);
-      stops[current];
-    } else if (line != "--") {
-      stops[current].push_back(line);
-    }
-  }
-  return stops;
-}
-
 TEST_F(AddressScreensFitEndToEndTest, EveryTextShowsWholeOrEndsWithTheMarkAtEverySizeAndLanguage) {
   const std::vector<std::string> shots(std::begin(kStops), std::end(kStops));
   for (const FitSize& size : kFitSizes) {
@@ -147,7 +133,7 @@ TEST_F(AddressScreensFitEndToEndTest, EveryTextShowsWholeOrEndsWithTheMarkAtEver
           },
           shots, size.screen, {"fit.txt", "elements.txt"});
       ASSERT_EQ(run.code, 0) << run.errors;
-      const auto fit = FitByStop(run.files.at("fit.txt"));
+      const auto fit = TextFitByStop(run.files.at("fit.txt"));
       for (const char* stop : kStops) {
         SCOPED_TRACE(stop);
         ASSERT_TRUE(fit.count(stop)) << "never checked";

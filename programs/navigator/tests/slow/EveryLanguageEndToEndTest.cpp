@@ -32,6 +32,7 @@
 #include "support/DeviceProcesses.h"
 #include "support/DriveImageTest.h"
 #include "support/ScreenTextsFile.h"
+#include "support/TextFitFile.h"
 
 namespace {
 
@@ -139,22 +140,6 @@ std::string LayoutScript(const fs::path& root, const std::string& drive) {
   stop("turn-by-turn");
   s << "quit\n";
   return s.str();
-}
-
-// The problem lines of each stop of a "textfit" file, by stop; a stop that was never checked is
-// missing.
-std::map<std::string, std::vector<std::string>> TextFitByStop(const fs::path& file) {
-  std::map<std::string, std::vector<std::string>> stops;
-  std::string current;
-  for (const std::string& line : FileLines(file)) {
-    if (line.size() > 2 && line.front() == '[' && line.back() == ']') {
-      current = line.substr(1, line.size() - 2);
-      stops[current];
-    } else if (line != "--") {
-      stops[current].push_back(line);
-    }
-  }
-  return stops;
 }
 
 // A "textfit" line without its texts: the kind and the elements ("cut MMDestination").

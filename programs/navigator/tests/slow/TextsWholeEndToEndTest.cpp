@@ -24,6 +24,7 @@
 
 #include "support/DriveImageTest.h"
 #include "support/ScreenTextsFile.h"
+#include "support/TextFitFile.h"
 #include "support/StandingNmea.h"
 
 namespace {
@@ -85,21 +86,6 @@ class TextsWalk {
   std::ostringstream lines_;
 };
 
-// The problem lines of each stop of a "textfit" file, by stop.
-std::map<std::string, std::vector<std::string>> FitProblemsByStop(const fs::path& file) {
-  std::map<std::string, std::vector<std::string>> stops;
-  std::string current;
-  for (const std::string& line : FileLines(file)) {
-    if (line.size() > 2 && line.front() == '[' && line.back() == ']') {
-      current = line.substr(1, line.size() - 2);
-      stops[current];
-    } else if (line != "--") {
-      stops[current].push_back(line);
-    }
-  }
-  return stops;
-}
-
 struct TextsCase {
   const char* screen;
   std::vector<TextsStop> stops;
@@ -157,7 +143,7 @@ TEST_F(TextsWholeEndToEndTest, TheTextsThatWereCutShowWholeOnTheirScreens) {
         },
         shots, c.screen, {"fit.txt"});
     ASSERT_EQ(run.code, 0) << run.errors;
-    const auto fit = FitProblemsByStop(run.files.at("fit.txt"));
+    const auto fit = TextFitByStop(run.files.at("fit.txt"));
     for (const TextsStop& stop : c.stops) {
       SCOPED_TRACE(stop.name);
       ASSERT_TRUE(fit.count(stop.name)) << "never checked";
