@@ -21,7 +21,8 @@ bool Held(const TestLock& lock) { return lock.locks.load() != lock.unlocks.load(
 
 class FakeResolver : public RequestResolver {
  public:
-  explicit FakeResolver(TestLock& lock) : lock_(lock) {}
+  // The resolver is never asked under the manager's lock in these cases: it keeps no lock to check.
+  explicit FakeResolver(TestLock& /*lock*/) {}
   bool Resolve(const DestinationRecord& destination, std::vector<RoutePoint*>* out,
                RouteRequestManager* listener) override {
     resolved.push_back(destination.GetCity());
@@ -54,9 +55,6 @@ class FakeResolver : public RequestResolver {
   std::vector<RoutePoint*>* output = nullptr;
   RouteRequestManager* listener = nullptr;
   int cancels = 0;
-
- private:
-  TestLock& lock_;
 };
 
 class FakeRoutingManager : public RequestRoutingManager {
