@@ -203,9 +203,6 @@ class Route {
   const std::vector<GuidanceNameItem>* GetNextManoeuvreSegmentData();
   // Finds (once) the segment whose road the manoeuvre at index leads onto.
   bool ResolveManoeuvreTarget(int index);
-  // There is a next manoeuvre, and the road it leads onto is not known yet (the names of the
-  // segments after it are still being read).
-  bool IsNextManoeuvreTargetPending();
   // Whether the road after the next manoeuvre is of class 0, and whether the vehicle turns back
   // onto the road it came from or the sign changes.
   bool GetManoeuvreSide(bool* turnsBack, bool* signChanges);

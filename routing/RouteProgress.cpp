@@ -413,12 +413,6 @@ RouteSegment* Route::GetNextManoeuvreTarget() {
   return GetNamedSegment(m->manoeuvre.targetIndex);
 }
 
-bool Route::IsNextManoeuvreTargetPending() {
-  const RouteSegment* m = GetSegmentAt(position.nextManoeuvre);
-  if (position.nextManoeuvreFound == 0 || m == nullptr || m->manoeuvre.isSet == 0) return false;
-  return GetNextManoeuvreTarget() == nullptr;
-}
-
 const std::vector<GuidanceTextItem>* Route::GetNextManoeuvreNameRecord() {
   const RouteSegment* t = GetNextManoeuvreTarget();
   if (t == nullptr || t->nameData.GetSigns().empty()) return nullptr;

@@ -50,8 +50,6 @@ const std::vector<GuidanceTextItem>* RouteSnapshotView::GetCurrentNameRecord() {
   return route_->GetCurrentNameRecord();
 }
 
-bool RouteSnapshotView::IsNextRoadPending() { return route_->IsNextManoeuvreTargetPending(); }
-
 const std::vector<GuidanceTextItem>* RouteSnapshotView::GetNextManoeuvreNameRecord() {
   return route_->GetNextManoeuvreNameRecord();
 }

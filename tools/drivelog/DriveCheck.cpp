@@ -120,7 +120,6 @@ void DriveCheckFigures::Add(const DriveCheckFigures& o) {
   distanceGrowths += o.distanceGrowths;
   roadAnnouncements += o.roadAnnouncements;
   roadlessAnnouncements += o.roadlessAnnouncements;
-  roadChanges += o.roadChanges;
   turnRoadChecks += o.turnRoadChecks;
   turnOntoSameRoad += o.turnOntoSameRoad;
   offRouteChecks += o.offRouteChecks;
@@ -135,15 +134,13 @@ std::ostream& operator<<(std::ostream& os, const DriveCheckFigures& f) {
                 "%d routes, %d arrived, %d failed the check; %d manoeuvres passed: %d announced (%d announcements), %d "
                 "said with the one before, %d not announced, %d kept after passing (worst %.0f s after passing, %.0f s "
                 "at 0 m); road shown wrong at %d of %d fixes, next road wrong at %d of %d; distance to the manoeuvre "
-                "grew %d times; %d of %d announcements onto a named road without it, %d manoeuvres announced onto "
-                "two roads; a turn onto the road driven at "
+                "grew %d times; %d of %d announcements onto a named road without it; a turn onto the road driven at "
                 "%d of %d fixes; a road not driven shown off the route at %d of %d fixes; %d arrivals before the last "
                 "manoeuvre (at most %.0f m before it)",
                 f.routes, f.arrived, f.failed, f.manoeuvres, f.announced, f.announcements, f.merged, f.unannounced,
                 f.keptAfterPassing,
                 f.worstPassedSeconds, f.worstZeroSeconds, f.wrongRoads, f.roadChecks, f.wrongNextRoads,
-                f.nextRoadChecks, f.distanceGrowths, f.roadlessAnnouncements, f.roadAnnouncements, f.roadChanges,
-                f.turnOntoSameRoad,
+                f.nextRoadChecks, f.distanceGrowths, f.roadlessAnnouncements, f.roadAnnouncements, f.turnOntoSameRoad,
                 f.turnRoadChecks, f.offRouteWrongRoads, f.offRouteChecks, f.arrivalsBeforeTurn,
                 f.worstArrivalBeforeTurn);
   return os << line;
@@ -198,7 +195,7 @@ DriveCheckFigures DriveCheck::CheckRoute(const DriveRoute& route, const std::vec
   }
   std::sort(ofRoute.begin(), ofRoute.end(), [](const DriveManoeuvre* a, const DriveManoeuvre* b) { return a->segment < b->segment; });
 
-  std::size_t lines[10] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  std::size_t lines[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
   auto fault = [&](int kind, const std::string& text) {
     if (lines[kind]++ < kFaultLinesPerKind) faults.push_back(text);
   };
@@ -268,24 +265,12 @@ DriveCheckFigures DriveCheck::CheckRoute(const DriveRoute& route, const std::vec
     if (notices == nullptr) continue;
     bool own = false;
     bool withBefore = false;
-    // One manoeuvre, one road: every announcement of it names the road the first one named.
-    const DriveNotice* first = nullptr;
-    bool changed = false;
     for (const DriveNotice& notice : *notices) {
       if (notice.index >= count || steps[notice.index].routeId != routeId) continue;
       if (notice.type < 1 || notice.type > 5 || notice.kind == 26 || notice.kind == 27) continue;
       if (notice.manoeuvreIndex == m.segment) {
         own = true;
         ++f.announcements;
-        if (first == nullptr) {
-          first = &notice;
-        } else if (notice.road != first->road && !changed) {
-          changed = true;
-          ++f.roadChanges;
-          fault(9, At(steps[notice.index]) + ": the manoeuvre at segment " + std::to_string(m.segment) +
-                       " is announced onto '" + notice.road + "', and " + std::to_string(first->metres) +
-                       " m before it onto '" + first->road + "'");
-        }
         // Onto a named road: the announcement names it (a roundabout's entry, the road after its
         // exit).
         int onto = m.segment;

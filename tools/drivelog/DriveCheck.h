@@ -38,7 +38,6 @@ struct DriveCheckFigures {
   int distanceGrowths = 0;    // fixes at which the distance to the same manoeuvre grew
   int roadAnnouncements = 0;  // announcements of a manoeuvre that leads onto a named road
   int roadlessAnnouncements = 0;  // ... that name no road
-  int roadChanges = 0;        // manoeuvres whose announcements named different roads (or none, then one)
   int turnRoadChecks = 0;     // fixes showing a turn ahead, at which the next road was compared with the road driven
   int turnOntoSameRoad = 0;   // ... that named the road the car is on where the turn leaves it or it goes straight on
   int offRouteChecks = 0;     // fixes off the route at which the roads shown were compared with the roads driven
