@@ -136,21 +136,32 @@ constexpr char kFormPlace[] = "17033 Neubrandenburg";
 
 TEST_F(AddressFormEndToEndTest, EveryWayOfConfirmingEndsOnTheStreetAndNumberShown) {
   const std::string house = std::string(kFormStreet) + " 15^n^" + kFormPlace;
+  const std::string street = std::string(kFormStreet) + "^n^" + kFormPlace;
   struct Way {
     const char* name;
     std::function<void(FormScript&)> confirm;  // from the street keyboard with KATH typed
+    const std::string& summary;
+    const char* numberOnTheForm;  // the address screen's number field on the way, where it is read
   };
+  // A number typed and then cancelled is not taken: the form keeps its field as it was (empty, so
+  // it shows its hint "No."), and Next goes on to the street alone.
   const Way ways[] = {
-      {"match-row-ok", [](FormScript& s) { s.Tap(kFormFirstMatch).Type("15").Tap(kFormMoreMatches, 3000); }},
-      {"number-keyboard-ok", [](FormScript& s) { s.Tap(kFormFirstMatch).Type("15").Tap(kFormKeyboardOk, 3000); }},
-      {"street-keyboard-ok", [](FormScript& s) { s.Tap(kFormKeyboardOk).Type("15").Tap(kFormKeyboardOk, 3000); }},
-      {"list-of-streets", [](FormScript& s) { s.Tap(kFormMoreMatches, 2000).Tap(kFormNext).Type("15").Tap(kFormKeyboardOk, 3000); }},
+      {"match-row-ok", [](FormScript& s) { s.Tap(kFormFirstMatch).Type("15").Tap(kFormMoreMatches, 3000); }, house, nullptr},
+      {"number-keyboard-ok", [](FormScript& s) { s.Tap(kFormFirstMatch).Type("15").Tap(kFormKeyboardOk, 3000); }, house,
+       nullptr},
+      {"street-keyboard-ok", [](FormScript& s) { s.Tap(kFormKeyboardOk).Type("15").Tap(kFormKeyboardOk, 3000); }, house,
+       nullptr},
+      {"list-of-streets",
+       [](FormScript& s) { s.Tap(kFormMoreMatches, 2000).Tap(kFormNext).Type("15").Tap(kFormKeyboardOk, 3000); }, house,
+       nullptr},
       {"address-screen-next",
-       [](FormScript& s) { s.Tap(kFormFirstMatch).Type("15").Tap(kFormKeyboardCancel).ReadForm().Tap(kFormNext, 3000); }},
+       [](FormScript& s) { s.Tap(kFormFirstMatch).Type("15").Tap(kFormKeyboardCancel).ReadForm().Tap(kFormNext, 3000); },
+       street, "No."},
       {"number-field",
        [](FormScript& s) {
          s.Tap(kFormFirstMatch).Tap(kFormKeyboardCancel).ReadForm().Tap(kFormNumberField).Type("15").Tap(kFormKeyboardOk, 3000);
-       }},
+       },
+       house, nullptr},
   };
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
@@ -160,13 +171,13 @@ TEST_F(AddressFormEndToEndTest, EveryWayOfConfirmingEndsOnTheStreetAndNumberShow
       s.ReadSummary();
     });
     ASSERT_FALSE(readings.empty());
-    EXPECT_EQ(FormShown(readings.back(), 1), house);
-    // Where the address screen was on the way, it named the street chosen, and the number typed.
+    EXPECT_EQ(FormShown(readings.back(), 1), way.summary);
+    // Where the address screen was on the way, it named the street chosen.
     if (readings.size() > 1) {
       EXPECT_EQ(FormShown(readings.front(), 611), kFormStreet);
     }
-    if (std::string(way.name) == "address-screen-next") {
-      EXPECT_EQ(FormShown(readings.front(), 613), "15");
+    if (way.numberOnTheForm != nullptr) {
+      EXPECT_EQ(FormShown(readings.front(), 613), way.numberOnTheForm);
     }
   }
 }
