@@ -429,6 +429,7 @@ void DestinationSC::TakeListEntry() {
     freeInput_.assistedStreet = String(chosen.GetStreet());
     chosenAddress_.CopyAssign(chosen);
     chosenStreet_.CopyAssign(chosen);
+    freeInput_.ForgetStreetDetails();
   }
   if (newest == 103) {
     freeInput_.SaveStreet(chosen);

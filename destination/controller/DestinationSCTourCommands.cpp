@@ -209,7 +209,10 @@ void DestinationSC::SelectListEntryForInput(int index) {
   // keyboard hands its letters over as it closes, so the name is put in place after that.
   if (state_ == 101 || state_ == 102) chosenName_ = {state_ == 101 ? 36 : 38, state_ == 101 ? entry.GetCity() : entry.GetStreet()};
   chosenAddress_.CopyAssign(state_ == 102 ? entry : DestinationRecord());
-  if (state_ == 102) chosenStreet_.CopyAssign(entry);
+  if (state_ == 102) {
+    chosenStreet_.CopyAssign(entry);
+    freeInput_.ForgetStreetDetails();
+  }
   if (DestinationRecord* current = GetCurrentRecord()) current->CopyAssign(entry);
   workingRecord_.CopyAssign(entry);
   const int next = state_ == 100 && !workingRecord_.streetSearchPossible ? 11 : NextInputState(state_);

@@ -270,6 +270,13 @@ void FreeTargetController::SetFromDestination(const DestinationRecord& record) {
   geocodeType_ = record.geocodeType;
 }
 
+void FreeTargetController::ForgetStreetDetails() {
+  houseNumber = String();
+  sideStreet = String();
+  assistedHouseNumber = String();
+  assistedCrossing = String();
+}
+
 void FreeTargetController::KeepAcceptedDestination(const DestinationRecord& record, bool poiInput) {
   if (poiInput) {
     if (poi_ != nullptr) poi_->poiName = String(kEncodingWide, record.GetName());

@@ -105,6 +105,10 @@ class FreeTargetController : public AreaDelegate,
   // that the assisted address screen shows it.
   void KeepAcceptedDestination(const DestinationRecord& record, bool poiInput);
   void SetDestination(const DestinationRecord& record) { working_.CopyAssign(record); }
+  // A street newly taken: the house number and the crossing given for the street before are
+  // forgotten, in both the typed and the assisted fields, so that no keyboard opened for the new
+  // street offers or keeps them.
+  void ForgetStreetDetails();
   void ValidateCountry();
 
   // ---- Settings ----

@@ -196,6 +196,61 @@ TEST_F(DestinationActionsTest, ACancelledKeyboardKeepsItsFieldAndOneBackLeavesTh
   }
 }
 
+// A street taken after a drive to another address, from its keyboard's first match or from the
+// list of its matches: the number and the crossing given for the street before are gone, and the
+// number keyboard cancelled then leaves the number field empty instead of bringing the old one
+// back (the address screen once went on to that number in the new street).
+TEST_F(DestinationActionsTest, ANewStreetKeepsNoNumberOfTheStreetBefore) {
+  struct Case {
+    const char* way;
+    bool fromList;  // the street taken from the list of its matches, else from the first match
+  };
+  const Case cases[] = {{"first match", false}, {"list of matches", true}};
+  // The order of the address fields: the city, the street, then the house number.
+  host_.texts[8050] = "101";
+  host_.texts[8051] = "102";
+  host_.texts[8052] = "103";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.way);
+    TestController& controller = In(2);
+    controller.SetAssistedInput(true);
+    controller.GotoState(3, true, false);
+    FreeTargetController& input = controller.GetFreeInput();
+    DestinationRecord before = At(53.5575, 13.2615, "Neubrandenburg");
+    before.SetStreet("Marktplatz");
+    before.SetHouseNumber("1");
+    input.KeepAcceptedDestination(before, false);
+    input.sideStreet = input.assistedCrossing = String(kEncodingWide, "Turmstrasse");
+    EXPECT_TRUE(controller.OnAction("402", nullptr));
+    ASSERT_EQ(controller.GetState(), 102);
+    const std::string active = controller.GetActiveListModel();
+    ASSERT_FALSE(active.empty());
+    DestinationListModel& model = controller.GetListModel(active[0] - 'A');
+    DestinationRecord street = At(53.5581, 13.2570, "Neubrandenburg");
+    street.SetStreet("Katharinenstrasse");
+    model.GetResults().AddCopy(street);
+    if (c.fromList) {
+      controller.GotoState(10, true, false);
+      model.SetSelected(model.GetResults().GetAt(0));
+      EXPECT_TRUE(controller.OnAction("59", nullptr));
+    } else {
+      EXPECT_TRUE(controller.OnAction("10277", nullptr));
+    }
+    ASSERT_EQ(controller.GetState(), 103);
+    EXPECT_EQ(PoiController::Ansi(input.houseNumber), "");
+    EXPECT_EQ(PoiController::Ansi(input.assistedHouseNumber), "");
+    EXPECT_EQ(PoiController::Ansi(input.sideStreet), "");
+    EXPECT_EQ(PoiController::Ansi(input.assistedCrossing), "");
+    AddressKeyboardController& keyboard = controller.GetAddressKeyboard();
+    keyboard.SetClearOnOpen(true);
+    keyboard.SetBlockMode("Numeric,Hnr,903");
+    EXPECT_TRUE(controller.OnAction("10247", nullptr));
+    EXPECT_EQ(controller.GetState(), 3);
+    EXPECT_EQ(PoiController::Ansi(input.houseNumber), "");
+    EXPECT_EQ(PoiController::Ansi(input.assistedHouseNumber), "");
+  }
+}
+
 TEST_F(DestinationActionsTest, TheListEntryFlagAndTheUnitOfTheStoredList) {
   TestController& controller = In(2);
   controller.OnAction("303", nullptr);
