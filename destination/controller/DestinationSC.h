@@ -381,6 +381,14 @@ class DestinationSC : public ElementCallback,
     std::string shortNotice;  // the notice's words before the missing name
   };
   PartlyFound partlyFound_;
+  // The list a calculation's search put its candidates in, as it was then, and the address asked
+  // for: a candidate taken from that list is summed up with what it lacks of that address.
+  struct Candidates {
+    const DestinationList* list = nullptr;
+    std::uint64_t generation = 0;
+    DestinationRecord asked;
+  };
+  Candidates candidates_;
   // The search found `found` for `asked`: when a part of the address is missing, the found
   // destination keeps the asked name and the summary's notice names the missing part; true then.
   bool NotePartlyFound(const DestinationRecord& asked, DestinationRecord& found);

@@ -416,6 +416,12 @@ void DestinationSC::TakeListEntry() {
   if (entry == nullptr || entry->geocodeType == DestinationRecord::kNoCoordinates) return;
   DestinationRecord chosen;
   chosen.CopyAssign(*entry);
+  // A candidate of a calculation's search that lacks the street or the house number asked for:
+  // the summary says what is missing, as it does for an address found in part on its own.
+  const DestinationList& results = model->GetResults();
+  if (&results == candidates_.list && results.GetGeneration() == candidates_.generation) {
+    NotePartlyFound(candidates_.asked, chosen);
+  }
   if (DestinationRecord* current = GetCurrentRecord()) current->CopyAssign(chosen);
   workingRecord_.CopyAssign(chosen);
   const int newest = history_.empty() ? 2 : static_cast<int>(history_.front() & 0xFFFF);

@@ -365,6 +365,9 @@ void DestinationSC::OnRouteRequestEvent(int state, int code) {
               model->GetResults().AssignFrom(status->destinations);
             }
           }
+          candidates_.list = &model->GetResults();
+          candidates_.generation = model->GetResults().GetGeneration();
+          candidates_.asked.CopyAssign(workingRecord_);
         }
         GotoState(10, true, false);
       }

@@ -379,6 +379,61 @@ TEST_F(RouteControlTest, AnAddressFoundInPartSaysWhatIsMissingAndBackOffersTheAd
   }
 }
 
+// The search lists several places for an address it cannot find whole (towns of that name, none
+// with the street): the one taken from the list is summed up with what is missing, as a single
+// find is. A candidate with the whole address says nothing.
+TEST_F(RouteControlTest, ACandidateTakenFromTheListSaysWhatIsMissing) {
+  struct Case {
+    const char* what;
+    const char* candidateStreet;
+    const char* candidateNumber;
+    const char* notice;
+  };
+  const Case cases[] = {
+      {"towns without the street", "", "", "Street not found: Zauberfl\xf6tenallee 7"},
+      {"the street without the number", "Zauberfl\xf6tenallee", "", "House number not found: 7"},
+      {"the whole address in two towns", "Zauberfl\xf6tenallee", "7", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    controller_.reset();
+    host_.texts[6057] = "Street not found: %s";
+    host_.texts[6058] = "House number not found: %s";
+    TestController& controller = In(6);
+    DestinationRecord& asked = controller.GetWorkingRecord();
+    asked.Clear();
+    asked.SetName("Anna Schulz");
+    asked.SetCity("Neustadt");
+    asked.SetStreet("Zauberfl\xf6tenallee");
+    asked.SetHouseNumber("7");
+    Script(3, 0);
+    Status().destinations.RemoveAll();
+    for (double latitude : {53.56, 52.41}) {
+      DestinationRecord town = At(latitude, 13.26, "Neustadt");
+      town.SetStreet(c.candidateStreet);
+      town.SetHouseNumber(c.candidateNumber);
+      Status().destinations.AddCopy(town);
+    }
+    controller.GotoState(13, true, false);
+    controller.OnRouteRequestEvent(3, 0);
+    ASSERT_EQ(controller.GetState(), 10);
+    const std::string active = controller.GetActiveListModel();
+    ASSERT_FALSE(active.empty());
+    DestinationListModel& model = controller.GetListModel(active[0] - 'A');
+    ASSERT_EQ(model.GetResults().GetCount(), 2);
+    model.SetSelected(model.GetResults().GetAt(1));
+    EXPECT_TRUE(controller.OnAction("59", nullptr));
+    ASSERT_EQ(controller.GetState(), 11);
+    const DestinationRecord* current = controller.GetCurrentRecord();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->latitude, 52.41);
+    EXPECT_EQ(controller.PartlyFoundNotice(current), c.notice);
+    if (*c.notice != '\0') {
+      EXPECT_STREQ(current->GetName(), "Anna Schulz");
+    }
+  }
+}
+
 TEST_F(RouteControlTest, AFinishedRequestRecalculatesOnlyForARefusedTrafficCalculationOfModeOne) {
   struct Case {
     const char* what;
