@@ -98,6 +98,21 @@ class RouteControlTest : public DestinationControllerTest {
     Status().state = state;
     Status().code = code;
   }
+  // A fresh controller in state 6 whose working record asks for a contact's address, with the
+  // texts the summary names a part not found with.
+  TestController& AskingFor(const char* city, const char* street, const char* number) {
+    controller_.reset();
+    host_.texts[6057] = "Street not found: %s";
+    host_.texts[6058] = "House number not found: %s";
+    TestController& controller = In(6);
+    DestinationRecord& asked = controller.GetWorkingRecord();
+    asked.Clear();
+    asked.SetName("Anna Schulz");
+    asked.SetCity(city);
+    asked.SetStreet(street);
+    asked.SetHouseNumber(number);
+    return controller;
+  }
 
   PriorityStateTable table_{8};
   FakeConnection connection;
@@ -332,17 +347,8 @@ TEST_F(RouteControlTest, AnAddressFoundInPartSaysWhatIsMissingAndBackOffersTheAd
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    controller_.reset();
-    host_.texts[6057] = "Street not found: %s";
-    host_.texts[6058] = "House number not found: %s";
-    TestController& controller = In(6);
-    DestinationRecord& asked = controller.GetWorkingRecord();
-    asked.Clear();
-    asked.SetName("Anna Schulz");
-    asked.SetCity("Neubrandenburg");
-    asked.SetZip("17033");
-    asked.SetStreet(c.askedStreet);
-    asked.SetHouseNumber(c.askedNumber);
+    TestController& controller = AskingFor("Neubrandenburg", c.askedStreet, c.askedNumber);
+    controller.GetWorkingRecord().SetZip("17033");
     Script(2, 0);
     DestinationRecord& found = Status().destination;
     found.Clear();
@@ -396,16 +402,7 @@ TEST_F(RouteControlTest, ACandidateTakenFromTheListSaysWhatIsMissing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    controller_.reset();
-    host_.texts[6057] = "Street not found: %s";
-    host_.texts[6058] = "House number not found: %s";
-    TestController& controller = In(6);
-    DestinationRecord& asked = controller.GetWorkingRecord();
-    asked.Clear();
-    asked.SetName("Anna Schulz");
-    asked.SetCity("Neustadt");
-    asked.SetStreet("Zauberfl\xf6tenallee");
-    asked.SetHouseNumber("7");
+    TestController& controller = AskingFor("Neustadt", "Zauberfl\xf6tenallee", "7");
     Script(3, 0);
     Status().destinations.RemoveAll();
     for (double latitude : {53.56, 52.41}) {
