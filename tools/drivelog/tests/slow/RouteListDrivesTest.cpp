@@ -16,9 +16,8 @@
 #include <vector>
 
 #include "tools/drivelog/CompiledMapRoads.h"
-#include "tools/drivelog/DriveMaker.h"
-#include "tools/drivelog/DrivePlanner.h"
 #include "tools/drivelog/DriveSession.h"
+#include "tools/drivelog/tests/slow/PlannedDrive.h"
 #include "tools/tests/support/CompiledExtract.h"
 #include "tools/tests/support/CompiledMap.h"
 
@@ -42,23 +41,16 @@ std::string RouteListRows(const std::vector<DriveRouteRow>& rows) {
 // The faults of one drive, each kind once, with the reading that showed it.
 std::vector<std::string> CheckRouteListDrive(const std::string& mapFile, const RouteListDrive& drive,
                                              std::uint32_t seed, int* readings) {
-  DrivePlanner planner;
-  if (!planner.OpenMap(mapFile)) return {"map: " + planner.Error()};
-  std::vector<DrivePathPoint> path;
-  std::vector<DriveRoute> planned;
-  if (!planner.Plan(drive.from, drive.to, DrivePlanOptions(), path, &planned) || planned.empty()) {
-    return {"no plan: " + planner.Error()};
-  }
   DriveMakerOptions options;
   options.seed = seed;
   options.noiseMetres = 2.0;
   options.periodMs = 2000;
   options.standSeconds = 6;
   DriveTrack track;
-  if (!DriveMaker::Make(path, options, track)) return {"no drive"};
   DriveSession session;
-  if (!session.OpenMap(mapFile) || !session.Start() || !session.RequestRoute(drive.to)) return {session.Error()};
-  session.ShowRouteList(true);
+  if (const std::string error = StartPlannedDrive(mapFile, drive.from, drive.to, options, track, session); !error.empty()) {
+    return {error};
+  }
 
   std::vector<std::string> faults;
   auto fault = [&](const std::string& kind, const DriveStep& s) {
