@@ -688,6 +688,7 @@ void GuidanceInfoUpdater::WriteOnRoute(Pass& pass) {
 
   info->SetDisplayNames(route->GetCurrentNameRecord());
   info->SetDisplayNamesNext(route->GetNextManoeuvreNameRecord());
+  info->nextRoadPending = route->IsNextRoadPending() ? 1 : 0;
   info->SetTypedNames(route->GetCurrentSegmentData());
   info->SetTypedNamesNext(route->GetNextManoeuvreSegmentData());
 
