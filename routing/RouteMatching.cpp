@@ -2,6 +2,7 @@
 // the quick distance and heading tests against the current segment, and the step forward through
 // a manoeuvre. Callers hold the route's lock.
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 
 #include "engine/GeoMath.h"
@@ -24,6 +25,8 @@ constexpr int kGapUnitCm = 140;        // a gap counts in units of 1.4 m
 // for seconds.
 constexpr double kPastEndMetres = 25.0;
 constexpr double kPastEndLookMetres = 100.0;
+// A change of course above this where the current segment ends turns back.
+constexpr int kTurnBackDegrees = 150;
 
 // Difference of two headings folded to 0..180.
 int HeadingDifference(int a, int b) {
@@ -202,6 +205,16 @@ bool Route::IsDrivenPastSegmentEnd(const MapPoint& point) const {
   if (dx * ux + dy * uy <= 0.0) return false;
   const double beyond = std::sqrt(dx * dx + dy * dy) * end.GetCosLat();
   if (beyond <= kPastEndMetres) return false;
+  // A route that turns back here (where the car stood when it was made, or at a road's end) is
+  // not left by driving on: the driver looks for a place to turn round, and the route is left at
+  // the off-route distance.
+  const RouteSegment* next = GetSegmentAt(position.currentSegment + 1);
+  const std::int16_t in = q->GetHeadingAt(q->shapeCount - 2);
+  const std::int16_t out = next->HasGeometry() ? next->GetHeadingAt(0) : RouteSegment::kNoHeading;
+  if (in != RouteSegment::kNoHeading && out != RouteSegment::kNoHeading) {
+    const int turn = std::abs((out - in + 540) % 360 - 180);
+    if (turn > kTurnBackDegrees) return false;
+  }
   // Where the route ahead begins elsewhere (a gap in its geometry), or its shape is not known, the
   // car may well be on it.
   double walked = 0.0;

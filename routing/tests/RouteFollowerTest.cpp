@@ -176,23 +176,25 @@ TEST_F(FollowerTest, OffRouteDistanceByRoadClassAndWideTolerance) {
 // A car that drives on where the route turns has left the route some metres past the junction,
 // not only once it is the off-route distance (55 m on class 2) away from the segment's end: until
 // then guidance showed the turn it missed at "0 m". The route runs east to (400, 0), then turns
-// north (or, in one case, goes straight on); the car drives 10 m a fix.
+// north, goes straight on or turns back west (where a driver drives on to find a place to turn
+// round); the car drives 10 m a fix.
 TEST_F(FollowerTest, ACarDrivenOnPastATurnLeavesTheRouteSoonAfterIt) {
   struct Case {
     const char* what;
-    bool straightRoute;  // the route goes on east instead of turning north
-    bool carTurns;       // the car turns north at (400, 0)
-    int offAt;           // the first metre past the junction (east or north) at which it is off the route; -1 never
+    MapPoint after;  // the route's second segment runs from (400, 0) to here
+    bool carTurns;   // the car turns north at (400, 0)
+    int offAt;       // the first metre past the junction (east or north) at which it is off the route; -1 never
   } cases[] = {
-      {"driven straight on past the turn", false, false, 30},
-      {"the turn taken", false, true, -1},
-      {"driven straight on where the route does too", true, false, -1},
+      {"driven straight on past the turn", Pt(400, 400), false, 30},
+      {"the turn taken", Pt(400, 400), true, -1},
+      {"driven straight on where the route does too", Pt(800, 0), false, -1},
+      {"driven on where the route turns back", Pt(0, 0), false, 60},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     NewCase();
-    const MapPoint after = c.straightRoute ? Pt(800, 0) : Pt(400, 400);
-    AddLeg({{{Pt(0, 0), Pt(400, 0)}, 2, 0, !c.straightRoute},
+    const MapPoint after = c.after;
+    AddLeg({{{Pt(0, 0), Pt(400, 0)}, 2, 0, after != Pt(800, 0)},
             {{Pt(400, 0), after}, 2, RouteSegmentFlags::kDestination}},
            after);
     Start();
