@@ -137,41 +137,6 @@ class StopOverDrivesTest : public ::testing::TestWithParam<int> {
 CompiledExtract* StopOverDrivesTest::map_ = nullptr;
 std::vector<DetourRoad>* StopOverDrivesTest::roads_ = nullptr;
 
-// The path through every stop: the first leg as the car stands at the start, each further one as
-// the engine calculates it for a car at the place where the leg before reaches its stop, facing the
-// way it came. Path points carry the leg (from 1) as their route.
-bool PlanTour(DrivePlanner& planner, const StopDrive& d, std::vector<DrivePathPoint>& path, std::string& error) {
-  std::vector<DriveRoute> routes;
-  if (!planner.Plan(d.places[0], d.places[1], DrivePlanOptions(), path, &routes)) {
-    error = planner.Error();
-    return false;
-  }
-  DriveRoute leg = routes[0];
-  double from = path.front().routeMetres;
-  path.clear();
-  for (std::size_t k = 1; k < d.places.size(); ++k) {
-    leg.routeId = static_cast<int>(k);
-    const bool last = k + 1 == d.places.size();
-    const double until = last ? 1e12 : DrivePlanner::MetresAlong(leg, d.places[k], from);
-    DrivePlanner::AppendRoute(leg, path, from, until);
-    if (last) break;
-    if (path.size() < 2) {
-      error = "a leg is too short";
-      return false;
-    }
-    const GeoCoord at = path.back().at;
-    const double course = CourseDegrees(path[path.size() - 2].at, at);
-    DriveRoute next;
-    if (!planner.CalculateRoute(at, course, d.places[k + 1], next)) {
-      error = planner.Error();
-      return false;
-    }
-    leg = std::move(next);
-    from = DrivePlanner::MetresAlong(leg, at);
-  }
-  return true;
-}
-
 // The legs finished, each once (a leg's finish may be reported again within the fix in which its
 // route is handed out anew before the job moves on; the tour plan takes it once).
 std::vector<DriveStop> LegsFinished(const std::vector<DriveStop>& stops) {
@@ -213,8 +178,7 @@ void DriveTour(DrivePlanner& planner, const std::string& mapFile, const StopDriv
                const std::string& name, StopFigures& total, std::ostream& report) {
   SCOPED_TRACE(name);
   std::vector<DrivePathPoint> path;
-  std::string error;
-  ASSERT_TRUE(PlanTour(planner, d, path, error)) << error;
+  ASSERT_TRUE(planner.PlanTour(d.places, path)) << planner.Error();
   DriveMakerOptions options;
   options.noiseMetres = d.noiseMetres;
   options.periodMs = d.periodMs;
