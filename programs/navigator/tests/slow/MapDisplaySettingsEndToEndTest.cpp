@@ -2,8 +2,8 @@
 // default device image with the compiled Neubrandenburg map. On the map display screen the
 // rotation button steps to north up (position 2, mode 17) and the colours button to night; leaving
 // saves them. The map then shows the night style and stays north up while the car drives; the
-// next start shows the same map, and the settings file holds both choices. The map shot matches
-// its reviewed image. The screen's two small buttons open the preferred petrol brands, where two
+// next start shows the same map, and the settings file holds both choices; so does a start that
+// continues a stored route. The map shot matches its reviewed image. The screen's two small buttons open the preferred petrol brands, where two
 // brands are chosen, and the quick search's POI category, where another category is chosen:
 // leaving stores the brands in the list's order and the category's path. Each goes back to the
 // settings start page.

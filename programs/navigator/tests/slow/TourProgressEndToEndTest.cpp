@@ -116,18 +116,8 @@ class TourProgressEndToEndTest : public ::testing::TestWithParam<int> {
   // one before.
   static std::vector<std::vector<GeoCoord>> Tours(int stops) {
     std::mt19937 random(kTourProgressSeed + static_cast<std::uint32_t>(stops));
-    std::vector<std::vector<GeoCoord>> tours;
-    for (int tries = 0; tours.size() < kToursEach && tries < 100000; ++tries) {
-      const std::vector<GeoCoord> places = StreetAddresses(*roads_, random, static_cast<std::size_t>(stops) + 2);
-      if (places.size() < static_cast<std::size_t>(stops) + 2) break;
-      bool fits = true;
-      for (std::size_t i = 1; i < places.size(); ++i) {
-        const double apart = GroundMetres(places[i - 1], places[i]);
-        fits = fits && apart >= kPlacesLeastApart && apart <= kPlacesMostApart;
-      }
-      if (fits) tours.push_back(places);
-    }
-    return tours;
+    return StreetTours(*roads_, random, static_cast<std::size_t>(stops) + 2, kToursEach, kPlacesLeastApart,
+                       kPlacesMostApart);
   }
 
   // One start: the settings folder of `settings` (when it exists) in place of the image's, "Yes" on

@@ -112,15 +112,9 @@ class StopOverDrivesTest : public ::testing::TestWithParam<int> {
     std::mt19937 random(kTourSeed + static_cast<std::uint32_t>(stops));
     static const double kNoise[] = {2.0, 5.0, 8.0};
     std::vector<StopDrive> drives;
-    for (int tries = 0; drives.size() < count && tries < 100000; ++tries) {
-      const std::vector<GeoCoord> places = StreetAddresses(*roads_, random, static_cast<std::size_t>(stops) + 2);
-      if (places.size() < static_cast<std::size_t>(stops) + 2) break;
-      bool fits = true;
-      for (std::size_t i = 1; i < places.size(); ++i) {
-        const double apart = GroundMetres(places[i - 1], places[i]);
-        fits = fits && apart >= kStopsLeastApartMetres && apart <= kStopsMostApartMetres;
-      }
-      if (!fits) continue;
+    for (const std::vector<GeoCoord>& places :
+         StreetTours(*roads_, random, static_cast<std::size_t>(stops) + 2, count, kStopsLeastApartMetres,
+                     kStopsMostApartMetres)) {
       StopDrive d;
       d.places = places;
       d.noiseMetres = kNoise[drives.size() % 3];
