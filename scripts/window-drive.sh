@@ -104,30 +104,6 @@ skip_looks() {
   asked=$looks
 }
 
-# A standing car: the first fix of a drive, its speed 0, once a second from 11:00 UTC on, before
-# the drives' own time (12:00).
-standing() {
-  python3 - "$1" "$2" <<'EOF'
-import sys
-lines = [l.strip() for l in open(sys.argv[1], encoding="ascii")]
-def fields(prefix):
-    line = next(l for l in lines if l.startswith(prefix))
-    return line[1:line.index("*")].split(",")
-def sentence(f):
-    text = ",".join(f)
-    check = 0
-    for c in text:
-        check ^= ord(c)
-    return "$%s*%02X\r\n" % (text, check)
-rmc, gga = fields("$GPRMC"), fields("$GPGGA")
-rmc[7] = "0.00"
-with open(sys.argv[2], "w", encoding="ascii", newline="") as out:
-    for t in range(3600):
-        rmc[1] = gga[1] = "%02d%02d%02d.00" % (11 + t // 3600, t // 60 % 60, t % 60)
-        out.write(sentence(rmc) + sentence(gga))
-EOF
-}
-
 # The drive's seconds and metres as the drive maker tells them ("N fixes, S s, M m driven").
 drive_seconds=0
 drive_metres=0

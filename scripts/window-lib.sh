@@ -145,3 +145,47 @@ letters() {
     done
   done
 }
+
+# NMEA drives made by the drive maker, edited for a walk: `standing IN OUT` writes the first fix of
+# IN, its speed 0, once a second from 11:00 UTC on (before the drives' own time, 12:00): a standing
+# car; `join FIRST SECOND OUT` writes FIRST and then SECOND with its times moved to follow FIRST's.
+nmea_edit() {
+  python3 - "$@" <<'EOF'
+import sys
+def sentence(f):
+    text = ",".join(f)
+    check = 0
+    for c in text:
+        check ^= ord(c)
+    return "$%s*%02X\r\n" % (text, check)
+def records(path):
+    return [l.strip() for l in open(path, encoding="ascii") if l.startswith("$")]
+def seconds(t):
+    return int(t[0:2]) * 3600 + int(t[2:4]) * 60 + float(t[4:])
+if sys.argv[1] == "standing":
+    lines = records(sys.argv[2])
+    def fields(prefix):
+        line = next(l for l in lines if l.startswith(prefix))
+        return line[1:line.index("*")].split(",")
+    rmc, gga = fields("$GPRMC"), fields("$GPGGA")
+    rmc[7] = "0.00"
+    with open(sys.argv[3], "w", encoding="ascii", newline="") as out:
+        for t in range(3600):
+            rmc[1] = gga[1] = "%02d%02d%02d.00" % (11 + t // 3600, t // 60 % 60, t % 60)
+            out.write(sentence(rmc) + sentence(gga))
+else:
+    first, second = records(sys.argv[2]), records(sys.argv[3])
+    last = max(seconds(l.split(",")[1]) for l in first if l.split(",")[1])
+    begin = min(seconds(l.split(",")[1]) for l in second if l.split(",")[1])
+    with open(sys.argv[4], "w", encoding="ascii", newline="") as out:
+        for l in first:
+            out.write(l + "\r\n")
+        for l in second:
+            f = l[1:l.index("*")].split(",")
+            s = seconds(f[1]) - begin + last + 1
+            f[1] = "%02d%02d%05.2f" % (int(s // 3600), int(s // 60 % 60), s % 60)
+            out.write(sentence(f))
+EOF
+}
+standing() { nmea_edit standing "$1" "$2"; }
+join_drives() { nmea_edit join "$1" "$2" "$3"; }
