@@ -224,7 +224,8 @@ check "the first stop-over stays" test "$(plan_places "$plan" | sed -n 2p)" = "$
 key F2
 nav 196 192  # Menu
 nav 60 74    # Route
-check "the route list shows the route" look_until 26-route-list 120 " km"
+# The list's rows are no texts of the screen: its separator of the second leg is.
+check "the route list shows both legs" look_until 26-route-list 60 "Leg 1"
 nav 420 192
 nav 420 192
 nav 40 244
