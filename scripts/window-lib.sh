@@ -102,6 +102,16 @@ look() {
   mv -f "$out/look-$n.png" "$out/$1.png" 2>/dev/null
   look_texts "$n" | grep -aqF -- "$2"
 }
+# The looks not taken (of $looks, which the sourcing script sets), taken at once, so that the
+# script goes on past them.
+# shellcheck disable=SC2154
+skip_looks() {
+  local n
+  for ((n = asked; n < looks; n++)); do echo "[$n]"; done >> "$go"
+  within 300 answered $((looks + ready_before_looks - 1))
+  rm -f "$out"/look-*.png
+  asked=$looks
+}
 # Looks until the screen's texts hold $3, at most $2 seconds (a search, a route calculation).
 look_until() {
   local end=$((SECONDS + $2))
@@ -127,6 +137,20 @@ type_address() {
   nav 56 54    # the house number
   letters "$2"
   nav 336 54   # Next
+}
+
+# From the navigator's first screen, the car standing: F1, the address Hegering 1 typed and its
+# summary's Calculate, then the map from the main menu (its picture OUT/14-map.png).
+route_to_hegering() {
+  key F1
+  check "F1 shows the country screen" look 10-country "Points of"
+  type_address HEGERING 1
+  check "the address Hegering 1 reaches its summary" look_until 12-address-summary 120 'InfoText="Hegering'
+  nav 48 140   # Calculate
+  check "Calculate routes to Hegering 1" look_until 13-route 180 "RemainingTime="
+  nav 40 244   # the main menu
+  nav 280 244  # the map
+  look 14-map "" > /dev/null
 }
 
 # The screen keyboard's capital letters: three rows of a German keyboard, 48 pixels a key.

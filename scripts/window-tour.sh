@@ -139,19 +139,11 @@ standing "$scripts/first.nmea" "$scripts/standing.nmea"
 first_start
 echo "[stand]" >> "$go"
 check "the car stands where the drive begins" within 300 answered 1
-key F1
-check "F1 shows the country screen" look 10-country "Points of"
-type_address HEGERING 1
-check "the address Hegering 1 reaches its summary" look_until 11-address-summary 120 'InfoText="Hegering'
-nav 48 140   # Calculate
-check "Calculate routes to Hegering 1" look_until 12-route 180 "RemainingTime="
-nav 40 244   # the main menu
-nav 280 244  # the map
-look 13-map "" > /dev/null
+route_to_hegering
 
 # The stop-over on the route ahead, from the items under a tap.
 plan="$root/Storage/Settings/Navigation/tourplan.xml"
-if place="$(map_place "$out/13-map.png" ahead)"; then
+if place="$(map_place "$out/14-map.png" ahead)"; then
   step "the route ahead is found on the map at $place" ok
   # shellcheck disable=SC2086
   nav $place
@@ -230,13 +222,6 @@ nav 420 192
 nav 420 192
 nav 40 244
 nav 280 244
-skip_looks() {
-  local n
-  for ((n = asked; n < looks; n++)); do echo "[$n]" >> "$go"; done
-  within 300 answered $((looks + 1))
-  rm -f "$out"/look-*.png
-  asked=$looks
-}
 skip_looks
 
 # The drive: to the stop-over, where the car stands a little, and on to the destination.
