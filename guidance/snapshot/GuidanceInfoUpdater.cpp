@@ -846,7 +846,10 @@ void GuidanceInfoUpdater::WriteWaypoints(Pass& pass) {
   }
   info->waypointReached = pass.reached;
   PutItem(pass.item, &GuidanceLegItem::reached, pass.reached);
-  info->inWaypointZone = pass.near;
+  // A finished leg leaves the car at its stop, in the stop's zone whatever the arrival test said:
+  // so the stop is announced also when it is reached before the route is followed (a stop-over
+  // where the car stands when guidance starts).
+  info->inWaypointZone = pass.near != 0 || pass.legFinished ? 1 : 0;
 
   SnapshotRoute* route = pass.route;
   if (pass.reached != 0) {

@@ -320,3 +320,34 @@ bool DrivePlanner::Plan(const GeoCoord& from, const GeoCoord& to, const DrivePla
   AppendRoute(second, path);
   return true;
 }
+
+bool DrivePlanner::PlanTour(const std::vector<GeoCoord>& places, std::vector<DrivePathPoint>& path) {
+  path.clear();
+  if (places.size() < 2) {
+    error_ = "a tour has a start and a destination";
+    return false;
+  }
+  std::vector<DriveRoute> routes;
+  if (!Plan(places[0], places[1], DrivePlanOptions(), path, &routes)) return false;
+  DriveRoute leg = routes[0];
+  double from = path.front().routeMetres;
+  path.clear();
+  for (std::size_t k = 1; k < places.size(); ++k) {
+    leg.routeId = static_cast<int>(k);
+    const bool last = k + 1 == places.size();
+    const double until = last ? 1e12 : MetresAlong(leg, places[k], from);
+    AppendRoute(leg, path, from, until);
+    if (last) break;
+    if (path.size() < 2) {
+      error_ = "a leg is too short";
+      return false;
+    }
+    const GeoCoord at = path.back().at;
+    const double course = CourseDegrees(path[path.size() - 2].at, at);
+    DriveRoute next;
+    if (!CalculateRoute(at, course, places[k + 1], next)) return false;
+    leg = std::move(next);
+    from = MetresAlong(leg, at);
+  }
+  return true;
+}
