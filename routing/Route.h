@@ -170,11 +170,6 @@ class Route {
   bool AdvanceAlongRoute(const PositionSample& sample);
   // The gap after the current segment in units of 1.4 m (0 without one); keeps the largest.
   int GetGapAllowance();
-  // Whether the point lies well beyond the end of the current segment (ahead of its last edge) and
-  // as far from the route after it: the car drove on where the route turns away (a turn missed),
-  // which the off-route distance, measured from the segment's end, would tell only some 40 to 65
-  // m further on.
-  bool IsDrivenPastSegmentEnd(const MapPoint& point) const;
 
   // Progress along the route (RouteProgress.cpp).
   // The next manoeuvre's record (null when the destination or the end of the route comes first,

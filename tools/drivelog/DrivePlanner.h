@@ -62,10 +62,9 @@ class DrivePlanner {
  private:
   // The road the car takes instead at the route's turn (the turn-th change of course of at least
   // leastTurn degrees where another road leaves): from the junction along it and on
-  // through the junctions after it, as straight as it goes, up to `metres`; wayRoads: the name of
-  // the road of the piece that ends at each point of the way.
+  // through the junctions after it, as straight as it goes, up to `metres`.
   bool WrongWay(const DriveRoute& route, int turn, double leastTurn, double metres, double& atMetres,
-                std::vector<GeoCoord>& way, std::vector<std::string>& wayRoads);
+                std::vector<GeoCoord>& way);
 
   std::string mapFile_;
   std::vector<DetourRoad> roads_;
