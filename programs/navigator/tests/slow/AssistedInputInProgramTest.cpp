@@ -163,7 +163,7 @@ class AssistedSteps : public ProgramSteps {
   // The engine answered the last step: a notice came since, nothing waits to be relayed, and the
   // letters of the text the field shows are no longer being searched. On a loaded machine the
   // engine answers the field's start long after the field opened, and the keyboard meanwhile shows
-  // the keys of no text yet.
+  // the keys of the field before.
   bool Answered(DestinationSC& controller) {
     return notices_.count != seen_ && !controller.GetAddressRelay().HasPending() && !controller.SearchesNextLetters();
   }
