@@ -211,6 +211,9 @@ class GuidanceInfo {
   std::int32_t legCount = 0;
   std::int32_t currentLeg = 0;              // -1 none
   std::uint8_t manoeuvreDistanceValid = 0;
+  // The road the next manoeuvre leads onto is not known yet (its names are still being read): an
+  // announcement made now would name none, and a later one the road.
+  std::uint8_t nextRoadPending = 0;
   std::uint8_t targetDistanceValid = 0;
   std::uint8_t legFinished = 0;
   char nextExtraText[kTextSize] = {};

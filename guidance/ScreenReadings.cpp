@@ -1,5 +1,6 @@
 #include "guidance/ScreenReadings.h"
 
+#include <algorithm>
 #include <ostream>
 
 #include "routing/RouteOptions.h"
@@ -39,7 +40,9 @@ std::vector<std::int32_t> GetStreetRowMetres(const RouteSegmentNameList& streets
       rows.push_back(i == 0 && remaining < next ? 0 : remaining - next);
       remaining = next;
     } else {
-      rows.push_back(remaining);
+      // A list whose names have not all come yet stops before the end of the leg: its last street
+      // runs to there, and the rest of the leg is no street's yet.
+      rows.push_back(std::max(remaining - streets.openEnd, 0));
     }
   }
   return rows;

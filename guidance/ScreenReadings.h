@@ -186,7 +186,8 @@ inline const RouteSegmentNameList* GetCurrentLegStreetList(const GuidanceInfo& i
 }
 // The metres the route list shows on each row of a street list whose leg has startDistance metres
 // left: each street's length still to drive, the first measured from the vehicle (0 when the
-// vehicle is already past the start of the second street's run).
+// vehicle is already past the start of the second street's run), the last up to where the list
+// stops (the end of the leg once every name has come).
 std::vector<std::int32_t> GetStreetRowMetres(const RouteSegmentNameList& streets, std::int32_t startDistance);
 
 // ---- Traffic and requests ----

@@ -149,12 +149,15 @@ void MapViewElement::PaintContent(SkinCanvas* canvas) {
   const SkinRect local{0, GetWidth() - 1, 0, GetHeight() - 1};
   const SkinRect bitmap{0, GetWidth() + kBitmapMargin - 1, 0, GetHeight() + kBitmapMargin - 1};
   state_->GetRenderedSettings(settings_);
+  // Asked before the element's lock, as the rendered settings are: the state's lock is never
+  // taken under it.
+  const Colour backgroundColour = state_->GetBackgroundColour();
   LockGuard hold(&lock_);
   MapCanvasAdapter* front = state_->GetFrontCanvas();
   Point offset;
   state_->GetBitmapOffset(offset, settings_, front);
   const SkinRect shifted = bitmap.Shifted(offset.x, offset.y);
-  const SkinBrush background(state_->backgroundColour, SkinBrush::kSolid);
+  const SkinBrush background(backgroundColour, SkinBrush::kSolid);
   canvas->SetPen(nullptr);
   canvas->SetBrush(&background);
   if (shifted.Overlaps(bitmap)) {

@@ -37,6 +37,9 @@ class MapViewModel {
   // Guards the vehicle fix and the raw fix.
   virtual CriticalSection& GetVehicleLock() = 0;
   virtual bool ShowsRawPosition() = 0;
+  // The colour around the drawn map. The render worker writes it when a picture is shown while
+  // the screen paints: read it through this call, which a model with a worker guards.
+  virtual Colour GetBackgroundColour() { return backgroundColour; }
 
   Colour backgroundColour;
 };

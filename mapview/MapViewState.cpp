@@ -172,6 +172,12 @@ MapViewSettings& MapViewState::GetRenderedSettings(MapViewSettings& out) {
   return out;
 }
 
+Colour MapViewState::GetBackgroundColour() {
+  // Written with the rendered settings (ShowRendered), under the same lock.
+  HeldLock settings(settingsLock_);
+  return backgroundColour;
+}
+
 // ---- Attach and detach.
 
 bool MapViewState::Attach() {

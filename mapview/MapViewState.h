@@ -73,6 +73,7 @@ class MapViewState : public MapViewModel,
   MapViewSettings& BeginEdit() override;
   void EndEdit() override;
   MapViewSettings& GetRenderedSettings(MapViewSettings& out) override;
+  Colour GetBackgroundColour() override;
   bool SetViewSize(int width, int height) override;
   Point& GetBitmapOffset(Point& out, const MapViewSettings& settings, MapCanvasAdapter* canvas) override;
   GpsFix& GetVehicleFix(GpsFix& out) override;

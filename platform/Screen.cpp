@@ -6,6 +6,7 @@
 #include "platform/Device.h"
 #include "platform/Gdi.h"
 #include "platform/Sip.h"
+#include "platform/gdi/GdiObjects.h"
 
 namespace ce::screen {
 
@@ -91,6 +92,10 @@ std::vector<COLORREF> Compose() {
   EnsureSurface(s);
   std::vector<COLORREF> out;
   if (!s.bits) return out;
+  // The programs draw into the surface on their own threads (Painter holds this lock meanwhile).
+  const std::shared_ptr<gdi::Bitmap> bitmap = gdi::FindBitmap(s.surface);
+  std::unique_lock<std::recursive_mutex> pixels;
+  if (bitmap) pixels = std::unique_lock<std::recursive_mutex>(bitmap->PixelLock());
   out.reserve(static_cast<std::size_t>(s.width) * s.height);
   const int stride = ((s.width * 2 + 3) / 4) * 4;
   for (int y = 0; y < s.height; ++y) {

@@ -170,6 +170,11 @@ class Route {
   bool AdvanceAlongRoute(const PositionSample& sample);
   // The gap after the current segment in units of 1.4 m (0 without one); keeps the largest.
   int GetGapAllowance();
+  // Whether the point lies well beyond the end of the current segment (ahead of its last edge) and
+  // as far from the route after it: the car drove on where the route turns away (a turn missed),
+  // which the off-route distance, measured from the segment's end, would tell only some 40 to 65
+  // m further on.
+  bool IsDrivenPastSegmentEnd(const MapPoint& point) const;
 
   // Progress along the route (RouteProgress.cpp).
   // The next manoeuvre's record (null when the destination or the end of the route comes first,
@@ -201,8 +206,13 @@ class Route {
   // Sign list and name list of the road the next manoeuvre leads onto; null when unknown or empty.
   const std::vector<GuidanceTextItem>* GetNextManoeuvreNameRecord();
   const std::vector<GuidanceNameItem>* GetNextManoeuvreSegmentData();
-  // Finds (once) the segment whose road the manoeuvre at index leads onto.
-  bool ResolveManoeuvreTarget(int index);
+  // Finds (once) the segment whose road the manoeuvre at index leads onto. waiting (optional):
+  // not resolved yet for what is still to come (names being read, manoeuvres not yet written, the
+  // route's further segments), not because there is no such road.
+  bool ResolveManoeuvreTarget(int index, bool* waiting = nullptr);
+  // There is a next manoeuvre, and the road it leads onto is not known yet: the names of the
+  // segments after it are still being read (a road without a name is known to have none).
+  bool IsNextManoeuvreTargetPending();
   // Whether the road after the next manoeuvre is of class 0, and whether the vehicle turns back
   // onto the road it came from or the sign changes.
   bool GetManoeuvreSide(bool* turnsBack, bool* signChanges);

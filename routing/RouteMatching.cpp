@@ -2,6 +2,7 @@
 // the quick distance and heading tests against the current segment, and the step forward through
 // a manoeuvre. Callers hold the route's lock.
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 
 #include "engine/GeoMath.h"
@@ -18,6 +19,14 @@ constexpr int kSectorInset = 5;        // degrees inside the sector ends that mu
 constexpr int kLookAhead = 75;         // metres of edges that weigh the heading in the advance
 constexpr int kCandidateWindow = 76;   // metres of following segments offered to the advance
 constexpr int kGapUnitCm = 140;        // a gap counts in units of 1.4 m
+// Driven past the end of the current segment: so many metres from its end, ahead of its last edge,
+// and from the route after it (as far along it as the car is from the end, and kPastEndLookMetres
+// more). Far more than the position noise, and soon enough that a missed turn is not shown ahead
+// for seconds.
+constexpr double kPastEndMetres = 25.0;
+constexpr double kPastEndLookMetres = 100.0;
+// A change of course above this where the current segment ends turns back.
+constexpr int kTurnBackDegrees = 150;
 
 // Difference of two headings folded to 0..180.
 int HeadingDifference(int a, int b) {
@@ -173,6 +182,51 @@ bool Route::CheckDistance(const PositionSample& sample, MapPoint* matchedOut, bo
   q->ProjectPosition(&position.matchedPoint, sample.mapPosition, edge);
   if (matchedOut != nullptr) *matchedOut = position.matchedPoint;
   position.shapeIndex = edge;
+  return true;
+}
+
+bool Route::IsDrivenPastSegmentEnd(const MapPoint& point) const {
+  const RouteSegment* q = Current();
+  const int count = GetSegmentCount();
+  // Where the geometry is known to be rough (wide tolerance) a position beyond it tells nothing.
+  if (q == nullptr || !q->HasGeometry() || q->shapeCount < 2 || q->flags.IsFlag1000() ||
+      position.currentSegment + 1 >= count) {
+    return false;
+  }
+  MapPoint end = q->shape[q->shapeCount - 1];
+  const MapPoint& before = q->shape[q->shapeCount - 2];
+  const double ux = static_cast<double>(end.x) - before.x;
+  const double uy = static_cast<double>(end.y) - before.y;
+  if (ux == 0.0 && uy == 0.0) return false;
+  // Beyond the end (ahead of the last edge's end, in whatever direction the car went on), and far
+  // from it.
+  const double dx = static_cast<double>(point.x) - end.x;
+  const double dy = static_cast<double>(point.y) - end.y;
+  if (dx * ux + dy * uy <= 0.0) return false;
+  const double beyond = std::sqrt(dx * dx + dy * dy) * end.GetCosLat();
+  if (beyond <= kPastEndMetres) return false;
+  // A route that turns back here (where the car stood when it was made, or at a road's end) is
+  // not left by driving on: the driver looks for a place to turn round, and the route is left at
+  // the off-route distance.
+  const RouteSegment* next = GetSegmentAt(position.currentSegment + 1);
+  const std::int16_t in = q->GetHeadingAt(q->shapeCount - 2);
+  const std::int16_t out = next->HasGeometry() ? next->GetHeadingAt(0) : RouteSegment::kNoHeading;
+  if (in != RouteSegment::kNoHeading && out != RouteSegment::kNoHeading) {
+    const int turn = std::abs((out - in + 540) % 360 - 180);
+    if (turn > kTurnBackDegrees) return false;
+  }
+  // Where the route ahead begins elsewhere (a gap in its geometry), or its shape is not known, the
+  // car may well be on it.
+  double walked = 0.0;
+  for (int k = position.currentSegment + 1; k < count && walked < beyond + kPastEndLookMetres; ++k) {
+    const RouteSegment* s = GetSegmentAt(k);
+    if (!s->HasGeometry() || s->shapeCount == 0) return false;
+    if (k == position.currentSegment + 1 && s->shape[0] != end) return false;
+    std::uint8_t nearest = 0;
+    bool past = false;
+    if (s->DistanceToPoint(point, &nearest, &past) <= kPastEndMetres) return false;
+    walked += s->GetLength();
+  }
   return true;
 }
 

@@ -413,6 +413,16 @@ RouteSegment* Route::GetNextManoeuvreTarget() {
   return GetNamedSegment(m->manoeuvre.targetIndex);
 }
 
+bool Route::IsNextManoeuvreTargetPending() {
+  const RouteSegment* m = GetSegmentAt(position.nextManoeuvre);
+  if (position.nextManoeuvreFound == 0 || m == nullptr || m->manoeuvre.isSet == 0) return false;
+  // A road without a name, or none to lead onto at the route's end, is known as such: only a
+  // target that waits for names, manoeuvres or segments still to come is pending.
+  bool waiting = false;
+  ResolveManoeuvreTarget(position.nextManoeuvre, &waiting);
+  return waiting;
+}
+
 const std::vector<GuidanceTextItem>* Route::GetNextManoeuvreNameRecord() {
   const RouteSegment* t = GetNextManoeuvreTarget();
   if (t == nullptr || t->nameData.GetSigns().empty()) return nullptr;
@@ -425,20 +435,27 @@ const std::vector<GuidanceNameItem>* Route::GetNextManoeuvreSegmentData() {
   return &t->nameData.GetNames();
 }
 
-bool Route::ResolveManoeuvreTarget(int index) {
+bool Route::ResolveManoeuvreTarget(int index, bool* waiting) {
+  if (waiting != nullptr) *waiting = false;
+  // Not resolved for now: the names of a segment are still being read, the guidance has not
+  // written the manoeuvres this far, or the route's segments are still to come.
+  auto wait = [&](bool more) {
+    if (waiting != nullptr) *waiting = more;
+    return false;
+  };
   RouteSegment* m = GetSegmentAt(index);
   if (m == nullptr) return false;
   if (m->manoeuvre.resolved != 0) return true;
   const int count = GetSegmentCount();
-  if (index + 1 >= count) return false;
+  if (index + 1 >= count) return wait(complete == 0);
 
   // The first segment of the manoeuvre's road: junction parts are passed over.
   int i = index + 1;
   while (i < count && GetSegmentAt(i)->flags.IsFlag20000()) ++i;
-  if (i >= count) return false;
+  if (i >= count) return wait(complete == 0);
   m->manoeuvre.firstSegment = i;
   const RouteSegment* start = GetNamedSegment(i);
-  if (start == nullptr) return false;
+  if (start == nullptr) return wait(true);
 
   // A segment that does not start a road of its own (a ramp, a slip road) leads into the road
   // whose sign the guidance shows: pass the run of such segments with the same name. A segment
@@ -459,7 +476,7 @@ bool Route::ResolveManoeuvreTarget(int index) {
     for (;;) {
       // The route ends inside the run (no destination yet), or its names are still missing.
       const RouteSegment* s = GetNamedSegment(k);
-      if (s == nullptr) return false;
+      if (s == nullptr) return wait(k < count || complete == 0);
       if (k != i) {
         if (!IsPlainNameType(*s) || s->nameData.GetFirstSign() != nullptr) break;
         if (s->nameData.HasOwnName() && !SameText(s->nameData.GetOwnName(), runName)) break;
@@ -471,7 +488,7 @@ bool Route::ResolveManoeuvreTarget(int index) {
       // Whether a manoeuvre lies on this link is known only once the guidance has written the
       // manoeuvres this far: until then the road after the run may be a later manoeuvre's, and the
       // target, once resolved, stays for the life of the route.
-      if (!s->flags.IsFlag4000()) return false;
+      if (!s->flags.IsFlag4000()) return wait(true);
       // A further manoeuvre on the unnamed links, past the junction: the road this one leads onto
       // has no name, and the signed road after them is a later manoeuvre's. (Within a junction of
       // short links the manoeuvres on them all lead into that road.)
@@ -495,9 +512,15 @@ bool Route::ResolveManoeuvreTarget(int index) {
 
   int target = -1;
   for (int k = from;; ++k) {
-    if (k >= count) return true;  // nothing to lead onto yet
+    if (k >= count) {  // nothing to lead onto yet
+      if (waiting != nullptr) *waiting = complete == 0;
+      return true;
+    }
     const RouteSegment* s = GetNamedSegment(k);
-    if (s == nullptr) return true;
+    if (s == nullptr) {
+      if (waiting != nullptr) *waiting = true;
+      return true;
+    }
     if (s->nameData.GetFirstSign() != nullptr && !s->flags.IsFlag800()) {
       target = k;
       break;

@@ -95,38 +95,6 @@ readings=2400
 # one for each look; on a busy machine a look may take minutes.
 ready_before_looks=2
 look_seconds=300
-# The looks not taken, taken at once, so that the script goes on to the drive.
-skip_looks() {
-  local n
-  for ((n = asked; n < looks; n++)); do echo "[$n]"; done >> "$go"
-  within 300 answered $((looks + 1))
-  rm -f "$out"/look-*.png
-  asked=$looks
-}
-
-# A standing car: the first fix of a drive, its speed 0, once a second from 11:00 UTC on, before
-# the drives' own time (12:00).
-standing() {
-  python3 - "$1" "$2" <<'EOF'
-import sys
-lines = [l.strip() for l in open(sys.argv[1], encoding="ascii")]
-def fields(prefix):
-    line = next(l for l in lines if l.startswith(prefix))
-    return line[1:line.index("*")].split(",")
-def sentence(f):
-    text = ",".join(f)
-    check = 0
-    for c in text:
-        check ^= ord(c)
-    return "$%s*%02X\r\n" % (text, check)
-rmc, gga = fields("$GPRMC"), fields("$GPGGA")
-rmc[7] = "0.00"
-with open(sys.argv[2], "w", encoding="ascii", newline="") as out:
-    for t in range(3600):
-        rmc[1] = gga[1] = "%02d%02d%02d.00" % (11 + t // 3600, t // 60 % 60, t % 60)
-        out.write(sentence(rmc) + sentence(gga))
-EOF
-}
 
 # The drive's seconds and metres as the drive maker tells them ("N fixes, S s, M m driven").
 drive_seconds=0
@@ -159,15 +127,7 @@ standing "$scripts/first.nmea" "$scripts/standing.nmea"
 first_start
 echo "[stand]" >> "$go"
 check "the car stands where the drive begins" within 300 answered 1
-key F1
-check "F1 shows the country screen" look 10-country "Points of"
-type_address HEGERING 1
-check "the address Hegering 1 reaches its summary" look_until 12-address-summary 120 'InfoText="Hegering'
-nav 48 140   # Calculate
-check "Calculate routes to Hegering 1" look_until 13-route 180 "RemainingTime="
-nav 40 244   # the main menu
-nav 280 244  # the map
-look 14-map "" > /dev/null
+route_to_hegering
 skip_looks
 echo "[target]" >> "$go"
 # Makes the drive along the calculated route, plays it and looks at what was heard.

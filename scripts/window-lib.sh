@@ -102,6 +102,16 @@ look() {
   mv -f "$out/look-$n.png" "$out/$1.png" 2>/dev/null
   look_texts "$n" | grep -aqF -- "$2"
 }
+# The looks not taken (of $looks, which the sourcing script sets), taken at once, so that the
+# script goes on past them.
+# shellcheck disable=SC2154
+skip_looks() {
+  local n
+  for ((n = asked; n < looks; n++)); do echo "[$n]"; done >> "$go"
+  within 300 answered $((looks + ready_before_looks - 1))
+  rm -f "$out"/look-*.png
+  asked=$looks
+}
 # Looks until the screen's texts hold $3, at most $2 seconds (a search, a route calculation).
 look_until() {
   local end=$((SECONDS + $2))
@@ -129,6 +139,20 @@ type_address() {
   nav 336 54   # Next
 }
 
+# From the navigator's first screen, the car standing: F1, the address Hegering 1 typed and its
+# summary's Calculate, then the map from the main menu (its picture OUT/14-map.png).
+route_to_hegering() {
+  key F1
+  check "F1 shows the country screen" look 10-country "Points of"
+  type_address HEGERING 1
+  check "the address Hegering 1 reaches its summary" look_until 12-address-summary 120 'InfoText="Hegering'
+  nav 48 140   # Calculate
+  check "Calculate routes to Hegering 1" look_until 13-route 180 "RemainingTime="
+  nav 40 244   # the main menu
+  nav 280 244  # the map
+  look 14-map "" > /dev/null
+}
+
 # The screen keyboard's capital letters: three rows of a German keyboard, 48 pixels a key.
 letters() {
   local word="$1" i c row at
@@ -145,3 +169,47 @@ letters() {
     done
   done
 }
+
+# NMEA drives made by the drive maker, edited for a walk: `standing IN OUT` writes the first fix of
+# IN, its speed 0, once a second from 11:00 UTC on (before the drives' own time, 12:00): a standing
+# car; `join FIRST SECOND OUT` writes FIRST and then SECOND with its times moved to follow FIRST's.
+nmea_edit() {
+  python3 - "$@" <<'EOF'
+import sys
+def sentence(f):
+    text = ",".join(f)
+    check = 0
+    for c in text:
+        check ^= ord(c)
+    return "$%s*%02X\r\n" % (text, check)
+def records(path):
+    return [l.strip() for l in open(path, encoding="ascii") if l.startswith("$")]
+def seconds(t):
+    return int(t[0:2]) * 3600 + int(t[2:4]) * 60 + float(t[4:])
+if sys.argv[1] == "standing":
+    lines = records(sys.argv[2])
+    def fields(prefix):
+        line = next(l for l in lines if l.startswith(prefix))
+        return line[1:line.index("*")].split(",")
+    rmc, gga = fields("$GPRMC"), fields("$GPGGA")
+    rmc[7] = "0.00"
+    with open(sys.argv[3], "w", encoding="ascii", newline="") as out:
+        for t in range(3600):
+            rmc[1] = gga[1] = "%02d%02d%02d.00" % (11 + t // 3600, t // 60 % 60, t % 60)
+            out.write(sentence(rmc) + sentence(gga))
+else:
+    first, second = records(sys.argv[2]), records(sys.argv[3])
+    last = max(seconds(l.split(",")[1]) for l in first if l.split(",")[1])
+    begin = min(seconds(l.split(",")[1]) for l in second if l.split(",")[1])
+    with open(sys.argv[4], "w", encoding="ascii", newline="") as out:
+        for l in first:
+            out.write(l + "\r\n")
+        for l in second:
+            f = l[1:l.index("*")].split(",")
+            s = seconds(f[1]) - begin + last + 1
+            f[1] = "%02d%02d%05.2f" % (int(s // 3600), int(s // 60 % 60), s % 60)
+            out.write(sentence(f))
+EOF
+}
+standing() { nmea_edit standing "$1" "$2"; }
+join_drives() { nmea_edit join "$1" "$2" "$3"; }

@@ -212,16 +212,20 @@ int AnnouncementComposerRule::Execute(GuidanceInfo* info, const PositionSample& 
     }
   };
 
+  // The first two stages wait while the road of the manoeuvre is still being read (right after
+  // the turn before it): said at a later fix inside their window they name it, and the manoeuvre
+  // is announced onto one road. The last stage never waits.
+  const bool roadKnown = info->nextRoadPending == 0;
   if (kind == kLegFinished) {
     speak = info->legFinished != 0;
-  } else if (first.Contains(least) && stageDone_[0] == 0) {
+  } else if (first.Contains(least) && stageDone_[0] == 0 && roadKnown) {
     RuleSupport::Put(info->announcementStage, 1, c.announcementStageChanged);
     n.SetSubCode(kFirstAnnouncement);
     if (mayAnnounce) {
       speak = true;
       stageDone_[0] = 1;
     }
-  } else if (second.Contains(least) && stageDone_[1] == 0) {
+  } else if (second.Contains(least) && stageDone_[1] == 0 && roadKnown) {
     secondStage();
   } else if ((third.Contains(least) || EntersBeforeNextFix(third, least, toNextFix)) && stageDone_[2] == 0) {
     RuleSupport::Put(info->announcementStage, 3, c.announcementStageChanged);

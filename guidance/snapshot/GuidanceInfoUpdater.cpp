@@ -688,6 +688,7 @@ void GuidanceInfoUpdater::WriteOnRoute(Pass& pass) {
 
   info->SetDisplayNames(route->GetCurrentNameRecord());
   info->SetDisplayNamesNext(route->GetNextManoeuvreNameRecord());
+  info->nextRoadPending = route->IsNextRoadPending() ? 1 : 0;
   info->SetTypedNames(route->GetCurrentSegmentData());
   info->SetTypedNamesNext(route->GetNextManoeuvreSegmentData());
 
@@ -752,6 +753,8 @@ void GuidanceInfoUpdater::WriteOnRoute(Pass& pass) {
   PutPosition(*info, info->routeValue188, pass.values.indexValue, &c.routeValue188Changed);
   PutPosition(*info, info->currentSegmentIndex, p.currentSegment, &c.currentSegmentIndexChanged);
   Put(info->followingIndex, p.followingManoeuvre, c.followingIndexChanged);
+  lastOnRouteId = pass.values.routeId;
+  lastOnRouteSegment = p.currentSegment;
   info->currentFlag400 = route->IsCurrentSegmentFlag400() ? 1 : 0;
   info->currentFlag20 = route->IsCurrentSegmentFlag20() ? 1 : 0;
 
@@ -843,7 +846,10 @@ void GuidanceInfoUpdater::WriteWaypoints(Pass& pass) {
   }
   info->waypointReached = pass.reached;
   PutItem(pass.item, &GuidanceLegItem::reached, pass.reached);
-  info->inWaypointZone = pass.near;
+  // A finished leg leaves the car at its stop, in the stop's zone whatever the arrival test said:
+  // so the stop is announced also when it is reached before the route is followed (a stop-over
+  // where the car stands when guidance starts).
+  info->inWaypointZone = pass.near != 0 || pass.legFinished ? 1 : 0;
 
   SnapshotRoute* route = pass.route;
   if (pass.reached != 0) {
@@ -982,9 +988,13 @@ void GuidanceInfoUpdater::WriteOffRoute(Pass& pass) {
   // Off the route the road named is the followed route's where the car left it. A route the job
   // lends that the follower does not follow (a new version being built during a recalculation, or
   // one the follower has not taken yet) has no place of the car on it: its "current" segment is
-  // where it begins, which may be where the drive began, kilometres away. The names stay as the
+  // where it begins, which may be where the drive began, kilometres away. Nor is a segment further
+  // along the route than the car ever came (the follower, looking for the route again, takes the
+  // one nearest to the car: past a missed turn, the road not taken). The names stay as the
   // followed route last gave them.
-  if (route != nullptr && pass.values.routeId != info->followedRouteId) {
+  const bool notReached = route != nullptr && pass.values.routeId == lastOnRouteId &&
+                          route->GetPosition().currentSegment > lastOnRouteSegment;
+  if (route != nullptr && (pass.values.routeId != info->followedRouteId || notReached)) {
     Put(info->headingDeviation, 0, c.headingDeviationChanged);
     info->currentFlag1000 = 0;
   } else if (route != nullptr) {

@@ -133,6 +133,10 @@ class GuidanceInfoUpdater : public PositionSampleListener, public SnapshotRouteU
   std::atomic<std::uint8_t> stoppedMode{0};
   std::int32_t lastJobId = 0;
   bool drivenOff = false;  // the vehicle has driven off from where it reached the destination
+  // The route (its identity) and its segment the vehicle was last on while on the route: off the
+  // route, where it left the route.
+  std::int32_t lastOnRouteId = 0;
+  int lastOnRouteSegment = -1;
   GuidanceInfo* info = nullptr;
   SnapshotFollower* follower = nullptr;
   std::vector<std::unique_ptr<GuidanceRule>> rules;

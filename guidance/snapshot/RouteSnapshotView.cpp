@@ -50,6 +50,8 @@ const std::vector<GuidanceTextItem>* RouteSnapshotView::GetCurrentNameRecord() {
   return route_->GetCurrentNameRecord();
 }
 
+bool RouteSnapshotView::IsNextRoadPending() { return route_->IsNextManoeuvreTargetPending(); }
+
 const std::vector<GuidanceTextItem>* RouteSnapshotView::GetNextManoeuvreNameRecord() {
   return route_->GetNextManoeuvreNameRecord();
 }

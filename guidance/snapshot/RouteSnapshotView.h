@@ -36,6 +36,7 @@ class RouteSnapshotView : public SnapshotRoute {
   bool GetCurrentSegmentInfo(int* limit, int* unit) override;
   const std::vector<GuidanceTextItem>* GetCurrentNameRecord() override;
   const std::vector<GuidanceTextItem>* GetNextManoeuvreNameRecord() override;
+  bool IsNextRoadPending() override;
   const std::vector<GuidanceNameItem>* GetCurrentSegmentData() override;
   const std::vector<GuidanceNameItem>* GetNextManoeuvreSegmentData() override;
   int GetNamedSegmentClass(int i) override;

@@ -68,6 +68,8 @@ class SnapshotRoute {
   // when there are none.
   virtual const std::vector<GuidanceTextItem>* GetCurrentNameRecord() = 0;
   virtual const std::vector<GuidanceTextItem>* GetNextManoeuvreNameRecord() = 0;
+  // The road the next manoeuvre leads onto is not known yet: its names are still being read.
+  virtual bool IsNextRoadPending() { return false; }
   virtual const std::vector<GuidanceNameItem>* GetCurrentSegmentData() = 0;
   virtual const std::vector<GuidanceNameItem>* GetNextManoeuvreSegmentData() = 0;
   // Road class (0..7) of segment i when it exists and carries a name; 255 otherwise.

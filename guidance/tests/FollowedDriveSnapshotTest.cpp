@@ -137,6 +137,27 @@ TEST_F(FollowedDriveSnapshotTest, DriveThroughATurnToTheDestination) {
   EXPECT_EQ(info.remainingDistance, -1);
 }
 
+// The car misses the left turn and drives on east, then bears off north-east: off the route the
+// road named is the one it left the route on (the B 104), never the road it did not take, though
+// the follower, looking for the route again, finds that road's segment nearest to the car.
+TEST_F(FollowedDriveSnapshotTest, OffTheRouteTheRoadNamedIsWhereTheCarLeftIt) {
+  follower.OnRouteAvailable(1, 1);
+  for (int x = 0; x <= 400; x += 10) Drive(x, 0, 90);
+  ASSERT_EQ(info.followState, 1);
+  int offRoute = 0;
+  for (int x = 410; x <= 440; x += 10) Drive(x, 0, 90);
+  for (int step = 1; step <= 8; ++step) {
+    Drive(440 + 10 * step, 20 * step, 30);
+    if (info.followState != 2) continue;
+    ++offRoute;
+    const char* road = info.GetCurrentRoadName();
+    EXPECT_STREQ(road != nullptr ? road : "", "B 104") << "step " << step;
+    EXPECT_EQ(info.GetNextRoadName(), nullptr) << "step " << step;
+  }
+  EXPECT_EQ(offRoute, 8);
+  EXPECT_EQ(route->position.currentSegment, 1) << "the follower found the road not taken nearest to the car";
+}
+
 // A second leg from the first one's target on to (400,980), 600 m, that the car has not reached:
 // nothing has placed the car on its route, whose matched point is still the map's origin.
 TEST_F(FollowedDriveSnapshotTest, ALegAheadCountsItsWholeLengthInTheRemainingDistance) {

@@ -565,6 +565,27 @@ TEST_F(GuidanceInfoUpdaterTest, ALegThatIsNotTheLastOneIsHandedOn) {
   EXPECT_EQ(info.legFinished, 0) << "cleared at the start of every update";
 }
 
+// A leg finished within the arrival distance though the arrival test never said "near" (the car on
+// no destination segment: a stop-over where the car stands when guidance starts, before the route
+// is followed, or across short links at the route's end): the car is at the stop, in its zone, so
+// that the stop is announced as when it is reached along the route.
+TEST_F(GuidanceInfoUpdaterTest, ALegFinishedWithoutTheArrivalTestsNearPutsTheCarInTheStopsZone) {
+  for (const int state : {3, 1}) {
+    SCOPED_TRACE(state);
+    job.legs = {{&route, MapPoint(5000, 6000)}, {&otherRoute, MapPoint(9000, 9500)}};
+    follower.state = state;
+    follower.near = 0;
+    follower.reached = 0;
+    follower.legFinished = true;
+    updater.Update(Sample(1000, 2000));
+    EXPECT_EQ(info.legFinished, 1);
+    EXPECT_EQ(info.inWaypointZone, 1);
+    follower.legFinished = false;
+    updater.Update(Sample(1000, 2000));
+    EXPECT_EQ(info.inWaypointZone, 0) << "the next leg starts outside any zone";
+  }
+}
+
 TEST_F(GuidanceInfoUpdaterTest, ArrivalOffTheRouteInsideTheWaypointZone) {
   follower.state = 2;
   follower.near = 1;

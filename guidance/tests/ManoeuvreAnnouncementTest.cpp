@@ -146,6 +146,36 @@ TEST_F(ManoeuvreAnnouncementTest, ApproachAnnouncesFarThenInThreeStages) {
   }
 }
 
+// Right after a turn the road of the next manoeuvre may still be being read: its first two stages
+// wait for it (a stage said before it would name no road, and the next one the road), the last
+// stage never waits. Class 3 at 50 km/h: far at 1500 m, second stage at 380 m, last at 100 m.
+TEST_F(ManoeuvreAnnouncementTest, TheEarlierStagesWaitForTheRoadOfTheManoeuvre) {
+  struct Case {
+    const char* what;
+    int knownFrom;  // the road is known from this distance on (-1: never)
+    std::vector<int> heardAt;
+  } cases[] = {
+      {"the road known all along", 1500, {1500, 380, 100}},
+      {"the road known 10 m into the second window", 370, {1500, 370, 100}},
+      {"the road never known", -1, {1500, 100}},
+  };
+  SetRoadClasses(3, 3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    recorder.heard.clear();
+    for (int dist = 1500; dist >= 0; --dist) {
+      route.nextRoadPending = dist > c.knownFrom;
+      DriveAt(dist, 50);
+    }
+    std::vector<int> heardAt;
+    for (const HeardNotice& n : recorder.heard) heardAt.push_back(n.tag);
+    EXPECT_EQ(heardAt, c.heardAt);
+    route.position.nextManoeuvre += 10;
+    route.values.revision += 1;
+  }
+  route.nextRoadPending = false;
+}
+
 // A fix a second: the last announcement comes at the last fix before its window begins (m =
 // ThirdWindowHigh), not at the first fix inside it, which would be up to a second's drive late.
 TEST_F(ManoeuvreAnnouncementTest, TheLastStageStartsBeforeItsWindowIsPassedBetweenTwoFixes) {

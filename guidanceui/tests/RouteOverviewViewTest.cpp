@@ -188,11 +188,16 @@ TEST_F(RouteOverviewViewTest, EachRowShowsTheLengthStillToDriveOnItsStreet) {
     int start;
     std::vector<int> itemDistances;
     std::vector<int> rows;
+    int openEnd = 0;  // where the list stops before the end of the leg
   };
   const Case cases[] = {
       {"the vehicle at the first street's start", 1000, {1000, 600, 200}, {400, 400, 200}},
       {"the vehicle past the second street's start", 500, {700, 600, 100}, {0, 500, 100}},
       {"one street", 300, {300}, {300}},
+      // The names of the streets after the list are still to come: the last street it has does not
+      // take their length, as if the destination lay on it.
+      {"a list that stops before the end of the leg", 1000, {1000, 600}, {400, 300}, 300},
+      {"one street of a list that stops", 1000, {1000}, {700}, 300},
   };
   Open();
   for (const Case& c : cases) {
@@ -200,7 +205,9 @@ TEST_F(RouteOverviewViewTest, EachRowShowsTheLengthStillToDriveOnItsStreet) {
     std::vector<Street> streets;
     for (int d : c.itemDistances) streets.push_back({"Street", d});
     view_->ClearStreets();
-    view_->AppendStreets(*Streets(streets), c.start);
+    std::unique_ptr<RouteSegmentNameList> list = Streets(streets);
+    list->openEnd = c.openEnd;
+    view_->AppendStreets(*list, c.start);
     EXPECT_EQ(Distances(), c.rows);
   }
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -54,6 +55,10 @@ class Bitmap : public GdiObject {
     return format_.Unpack(ReadPixel(Row(y), x, format_.BitsPerPixel()));
   }
 
+  // Held while pixels of a bitmap that another thread reads are written: the screen's surface,
+  // which the display thread copies to the window while the programs draw into it.
+  std::recursive_mutex& PixelLock() const { return pixelLock_; }
+
   static constexpr int kMaxDimension = 16384;
   static constexpr size_t kMaxBytes = size_t{256} << 20;
 
@@ -66,6 +71,7 @@ class Bitmap : public GdiObject {
   int stride_;
   PixelFormat format_;
   std::vector<std::uint8_t> bits_;
+  mutable std::recursive_mutex pixelLock_;
 };
 
 struct Pen : GdiObject {

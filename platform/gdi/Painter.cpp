@@ -7,6 +7,7 @@ namespace ce::gdi {
 Painter::Painter(const DeviceContext& dc) : keep_(dc.bitmap) {
   if (!keep_) return;
   bitmap_ = keep_.get();
+  if (dc.surfaceDc) pixels_ = std::unique_lock<std::recursive_mutex>(keep_->PixelLock());
   drawable_ = dc.DrawableRegion();
   origin_ = dc.Origin();
   bounds_ = drawable_.Bounds();

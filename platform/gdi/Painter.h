@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 #include "platform/gdi/GdiObjects.h"
 
@@ -28,6 +29,9 @@ class Painter {
  private:
   Bitmap* bitmap_ = nullptr;
   std::shared_ptr<Bitmap> keep_;
+  // A surface device context draws into the screen's surface, which the display thread reads:
+  // its pixels are written under the bitmap's pixel lock for as long as the painter lives.
+  std::unique_lock<std::recursive_mutex> pixels_;
   Region drawable_;
   RECT bounds_{0, 0, 0, 0};
   POINT origin_{0, 0};

@@ -441,15 +441,23 @@ std::string ProgramScriptCommands::GuidanceLine(GuidanceInfo& info, const Positi
                      " leg-remaining=" + std::to_string(GetLegRemainingDistance(info)) +
                      " request-state=" + (status != nullptr ? std::to_string(status->state) : std::string("-")) +
                      " step=" + (status != nullptr ? std::to_string(status->code) : std::string("-")) +
-                     " arrived=" + std::to_string(info.destinationReached);
+                     " arrived=" + std::to_string(info.destinationReached) +
+                     // A route through stop-overs: its legs, the leg driven and what is left of the
+                     // whole route, as the map shows it.
+                     " legs=" + std::to_string(info.legsAvailable != 0 ? info.legCount : 0) +
+                     " leg=" + std::to_string(info.currentLeg) +
+                     " route-remaining=" + std::to_string(info.GetTotalRemainingDistance());
   char where[64];
   std::snprintf(where, sizeof where, " position=%.6f,%.6f", lastFix.latitude, lastFix.longitude);
   // What a drive's check holds against the road driven: the route and the manoeuvre by their
-  // numbers, the follower's state and the road shown.
+  // numbers (and its kind: 5 is the destination, no manoeuvre to take), the follower's state and
+  // the road shown.
   const char* road = GetCurrentStreetText(info);
   if (road == nullptr || road[0] == '\0') road = info.GetCurrentRoadName();
   return line + where + " route=" + std::to_string(info.followedRouteId) + " follow=" +
-         std::to_string(info.followState) + " manoeuvre-index=" + std::to_string(info.manoeuvreIndex) + " road=\"" +
+         std::to_string(info.followState) + " manoeuvre-index=" + std::to_string(info.manoeuvreIndex) +
+                     " manoeuvre-family=" + std::to_string(info.manoeuvreFamily) +
+                     " manoeuvre-exit=" + std::to_string(info.manoeuvreExit) + " road=\"" +
          (road != nullptr ? road : "") + "\"";
 }
 

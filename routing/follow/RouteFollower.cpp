@@ -284,7 +284,12 @@ bool RouteFollower::EvaluateRouteMatch(Pending& pending) {
     const bool previouslyOff = onRoute == 0;
     const int tolerance = GuidanceTables::GetMatchThreshold(previouslyOff, activeRoute->IsCurrentSegmentFlag1000());
     headingOk = lastSample.headingValid != 0 && activeRoute->CheckHeading(lastSample.heading, tolerance) ? 1 : 0;
-    distanceOk = activeRoute->CheckDistance(lastSample, &matchedPoint, previouslyOff) ? 1 : 0;
+    // Driven on past the end of the current segment, away from the route after it, the car has
+    // left the route where it turns (a missed turn), though still within the off-route distance.
+    distanceOk = activeRoute->CheckDistance(lastSample, &matchedPoint, previouslyOff) &&
+                         !activeRoute->IsDrivenPastSegmentEnd(lastSample.mapPosition)
+                     ? 1
+                     : 0;
     result = distanceOk != 0 && headingOk != 0;
     if (distanceOk != 0 && headingOk == 0) {
       const std::int16_t failsBefore = headingFailCount;

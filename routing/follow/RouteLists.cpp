@@ -14,9 +14,8 @@
 
 namespace {
 
-// A run under another sign between two runs of one road belongs to that road when it starts and
-// ends within one step of the segments' distances to the leg end (whole 100 m): the list would
-// show it as "0.0 km".
+// A run under another sign that starts and ends within one step of the segments' distances to the
+// leg end (whole 100 m) is too short for the list to measure: it would show it as "0.0 km".
 constexpr std::int32_t kShortRunMetres = 100;
 
 // The sign text up to its first backslash (a backslash starts a suffix such as a direction).
@@ -44,6 +43,15 @@ class SectionCursor {
   const Route& route_;
   int section_ = 0;
 };
+
+// Metres to the leg end from where a list that takes the segments up to lastIndex stops: the start
+// of the segment after it, or, at the end of a route still being built, the start of its last
+// segment (the length of a segment is not measured in the list's steps).
+std::int32_t OpenEndAfter(const Route& route, int lastIndex) {
+  const RouteSegment* next = route.GetSegmentAt(lastIndex + 1);
+  if (next == nullptr) next = route.GetSegmentAt(lastIndex);
+  return next != nullptr ? static_cast<std::int32_t>(next->remainingDistance * 100) : 0;
+}
 
 }  // namespace
 
@@ -124,6 +132,7 @@ bool RouteFollower::BuildRouteList(bool incremental, Route* route, std::int32_t*
       *done = route->complete;
       // A route still being calculated grows: a run at its end waits for the segment it leads to.
       *lastIndex = (runStart >= 0 && route->complete == 0 ? runStart : route->GetSegmentCount()) - 1;
+      list->openEnd = route->complete != 0 ? 0 : OpenEndAfter(*route, *lastIndex);
       return true;
     }
     RouteSegment* segment = route->GetSegmentAt(i);
@@ -142,6 +151,7 @@ bool RouteFollower::BuildRouteList(bool incremental, Route* route, std::int32_t*
         // so that the entry it leads into starts at the run's first segment and keeps the run's own
         // name and direction text, as a build at once would.
         *lastIndex = (runStart >= 0 ? runStart : i) - 1;
+        list->openEnd = OpenEndAfter(*route, *lastIndex);
         return false;
       }
     }
@@ -162,27 +172,28 @@ bool RouteFollower::BuildRouteList(bool incremental, Route* route, std::int32_t*
     std::uint8_t firstNameValue = 0;
     names.GetFirstName(&firstNameValue);
     const std::string key = SignKey(sign);
-    if (previous != nullptr && (previous->country != country || previous->text != key)) {
-      // A road that the route leaves for a few metres only, under another sign, and takes again
-      // (a link of a junction, a stretch the map names by its number alone) stays one entry: the
-      // list would show it cut in three around a row of "0.0 km".
-      const int count = list->GetCount();
-      const RouteSegmentName* before = count >= 2 ? list->GetAt(count - 2) : nullptr;
+    // A piece under another sign too short for the list to measure (it would read "0.0 km") is no
+    // road of its own (a link of a junction, a few metres the map names by a number): it joins the
+    // road after it, as a run without a sign does, or the road around it when the route takes that
+    // road again.
+    std::unique_ptr<RouteSegmentName> piece;
+    if (previous != nullptr && !previous->IsBorder() && previous->country == country && previous->text != key) {
       const RouteSegment* startSegment = route->GetSegmentAt(runStart >= 0 ? runStart : i);
       const std::int32_t startDistance = static_cast<std::int32_t>(startSegment->remainingDistance * 100);
-      if (before != nullptr && !before->IsBorder() && !previous->IsBorder() && before->country == country &&
-          previous->country == country && before->text == key &&
-          previous->distance - startDistance < kShortRunMetres) {
+      if (previous->distance - startDistance < kShortRunMetres) {
+        piece = std::move(list->entries.back());
         list->entries.pop_back();
         previous = list->Last();
       }
     }
     if (previous == nullptr || previous->country != country || previous->text != key) {
-      const int start = runStart >= 0 ? runStart : i;
+      const int start = piece ? piece->startIndex : runStart >= 0 ? runStart : i;
       const RouteSegment* startSegment = route->GetSegmentAt(start);
-      const std::int32_t value = startSegment->nameData.value;
-      const std::int32_t distance = static_cast<std::int32_t>(startSegment->remainingDistance * 100);
-      if (previous != nullptr) {
+      const std::int32_t value = piece ? piece->value : startSegment->nameData.value;
+      const std::int32_t distance =
+          piece ? piece->distance : static_cast<std::int32_t>(startSegment->remainingDistance * 100);
+      // The road before a joined piece got its own name and its border when the piece began.
+      if (previous != nullptr && !piece) {
         previous->SetOwnName(namedSeen && runStart >= 0 ? route->GetSegmentAt(runStart)->nameData.GetOwnName() : nullptr);
         if (previous->ownName && previous->directionText == *previous->ownName) previous->directionText.clear();
         if (previous->country != country) {
@@ -198,6 +209,8 @@ bool RouteFollower::BuildRouteList(bool incremental, Route* route, std::int32_t*
         entry->SetDirectionText(names.GetComposedText());
       } else if (hasPendingDirection) {
         entry->SetDirectionText(pendingDirection.c_str());
+      } else if (piece) {
+        entry->SetDirectionText(piece->directionText.c_str());
       }
       entry->nameType = static_cast<std::uint8_t>(names.GetNameType());
       entry->signValue = firstNameValue;

@@ -41,5 +41,6 @@ void RouteSegmentNameList::RemoveFirst(int n) {
 std::ostream& operator<<(std::ostream& os, const RouteSegmentNameList& list) {
   os << "RouteSegmentNameList[";
   for (const auto& e : list.entries) os << "\n  " << *e;
+  if (list.openEnd != 0) os << "\n  stops " << list.openEnd << " m before the end of the leg";
   return os << "]";
 }

@@ -50,6 +50,10 @@ class RouteSegmentNameList {
   void Clear() { entries.clear(); }
 
   std::vector<std::unique_ptr<RouteSegmentName>> entries;
+  // Metres from where the list stops to the end of the leg: 0 once it reaches the end, more while
+  // the names of the segments after it (or the segments themselves) are still to come. The last
+  // entry runs to there, not to the end of the leg.
+  std::int32_t openEnd = 0;
 };
 
 std::ostream& operator<<(std::ostream& os, const RouteSegmentNameList& list);

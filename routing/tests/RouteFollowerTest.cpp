@@ -173,6 +173,43 @@ TEST_F(FollowerTest, OffRouteDistanceByRoadClassAndWideTolerance) {
   }
 }
 
+// A car that drives on where the route turns has left the route some metres past the junction,
+// not only once it is the off-route distance (55 m on class 2) away from the segment's end: until
+// then guidance showed the turn it missed at "0 m". The route runs east to (400, 0), then turns
+// north, goes straight on or turns back west (where a driver drives on to find a place to turn
+// round); the car drives 10 m a fix.
+TEST_F(FollowerTest, ACarDrivenOnPastATurnLeavesTheRouteSoonAfterIt) {
+  struct Case {
+    const char* what;
+    MapPoint after;  // the route's second segment runs from (400, 0) to here
+    bool carTurns;   // the car turns north at (400, 0)
+    int offAt;       // the first metre past the junction (east or north) at which it is off the route; -1 never
+  } cases[] = {
+      {"driven straight on past the turn", Pt(400, 400), false, 30},
+      {"the turn taken", Pt(400, 400), true, -1},
+      {"driven straight on where the route does too", Pt(800, 0), false, -1},
+      {"driven on where the route turns back", Pt(0, 0), false, 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NewCase();
+    const MapPoint after = c.after;
+    AddLeg({{{Pt(0, 0), Pt(400, 0)}, 2, 0, after != Pt(800, 0)},
+            {{Pt(400, 0), after}, 2, RouteSegmentFlags::kDestination}},
+           after);
+    Start();
+    ASSERT_TRUE(Acquire(200, 0, 90));
+    for (int x = 210; x <= 400; x += 10) ASSERT_EQ(follower.Update(S(x, 0, 90)), RouteFollower::kStateOnRoute) << x;
+    int offAt = -1;
+    for (int past = 10; past <= 100 && offAt < 0; past += 10) {
+      const PositionSample sample = c.carTurns ? S(400, past, 0) : S(400 + past, 0, 90);
+      if (follower.Update(sample) == RouteFollower::kStateOffRoute) offAt = past;
+    }
+    EXPECT_EQ(offAt, c.offAt);
+    EXPECT_EQ(leg.Count("RequestRecalculation"), c.offAt < 0 ? 0 : 1);
+  }
+}
+
 // The vehicle stands 100 m beside the road when the route is taken; a reroute is asked for only
 // once it has moved 15 m in x or y, turned by 90 degrees or more, or its heading validity changed.
 TEST_F(FollowerTest, RerouteOnlyAfterMovingFifteenMetresOrTurning) {

@@ -149,12 +149,21 @@ TEST_F(RouteListTest, EntriesPerSignAndCountry) {
       {"a run of 100 m or more under another sign is an entry of its own",
        Remaining(Road({Signed("EINSTEINSTRASSE"), Signed("RING"), Signed("EINSTEINSTRASSE")}), {5, 4, 3}),
        {{"EINSTEINSTRASSE", 0, 49}, {"RING", 1, 49}, {"EINSTEINSTRASSE", 2, 49}}},
-      {"a short run between two other roads is an entry of its own",
-       Remaining(Road({Signed("A7"), Signed("B96"), Signed("B104")}), {5, 3, 3}),
-       {{"A7", 0, 49}, {"B96", 1, 49}, {"B104", 2, 49}}},
-      {"a short run across a border is an entry of its own",
+      // Between two other roads (a link of the junction onto a ring named after the road crossed)
+      // the list read "1.1 km DEMMINER STRASSE, 0.0 km B104, 2.7 km B96".
+      {"a run too short to measure between two other roads joins the road after it",
+       Remaining(Road({Signed("DEMMINER STRASSE"), Signed("B104"), Signed("B96"), Signed("KIEFERNWEG")}),
+                 {38, 27, 27, 1}),
+       {{"DEMMINER STRASSE", 0, 49}, {"B96", 1, 49}, {"KIEFERNWEG", 3, 49}}},
+      {"so does a run too short to measure that the list begins with",
+       Remaining(Road({Signed("B104"), Seg{}, Signed("B96"), Signed("A20")}), {27, 27, 27, 5}),
+       {{"B96", 0, 49}, {"A20", 3, 49}}},
+      {"a run too short to measure after a border joins the road after it",
        Remaining(Road({Signed("A7", 49), Signed("B96", 43), Signed("A7", 43)}), {5, 3, 3}),
-       {{"A7", 0, 49}, {"***", 1, 43}, {"B96", 1, 43}, {"A7", 2, 43}}},
+       {{"A7", 0, 49}, {"***", 1, 43}, {"A7", 1, 43}}},
+      {"a run too short to measure before the destination's street joins that street",
+       Remaining(Road({Signed("B96"), Signed("BERGSTRASSE"), Signed("KIEFERNWEG")}), {9, 0, 0}),
+       {{"B96", 0, 49}, {"KIEFERNWEG", 1, 49}}},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -229,6 +238,7 @@ TEST_F(RouteListTest, NamesArriveOverSeveralUpdates) {
   EXPECT_EQ(item.legIndex, 1);
   EXPECT_EQ(item.lastIndex, 2);
   EXPECT_EQ(item.done, 0);
+  EXPECT_EQ(list->openEnd, 300) << "the list stops where segment 3 starts";
   EXPECT_EQ(leg.nameRequests, (std::vector<int>{3, 4, 5}));  // the first, then every later one
 
   // The names of 3 and 4 arrive: the list grows from where it stopped.
@@ -247,9 +257,11 @@ TEST_F(RouteListTest, NamesArriveOverSeveralUpdates) {
   EXPECT_EQ(item.lastIndex, 5);
   EXPECT_EQ(item.done, 0);
   EXPECT_EQ(Entries(list), (std::vector<Entry>{{"A2", 0, 49}, {"A3", 4, 49}, {"A2", 5, 49}}));
+  EXPECT_EQ(list->openEnd, 100) << "the route still grows after its last segment";
   route->complete = 1;
   follower.UpdateLegItem(route);
   EXPECT_EQ(item.done, 1);
+  EXPECT_EQ(list->openEnd, 0);
   EXPECT_EQ(list->GetCount(), 3);
   leg.Clear();
   follower.UpdateLegItem(route);  // done: nothing more is asked

@@ -522,6 +522,60 @@ TEST(RouteProgressTest, TheRoadOfTheManoeuvreAfterTheNextIsAskedForAhead) {
   EXPECT_EQ(leg.nameRequests, std::vector<int>{5});
 }
 
+// The road of the next manoeuvre is pending while what decides it is still to come, and only
+// then: an announcement waits for it, and must not wait for a road that has no name at all.
+// manoeuvre at 1 | 2 ... 5 (the last one the destination): what the case makes of them.
+TEST(RouteProgressTest, TheRoadOfTheNextManoeuvreIsPendingOnlyWhileItIsBeingRead) {
+  struct Case {
+    const char* what;
+    bool named;  // 2 ... 5 are "Bergstrasse", else roads without a name
+    void (*setup)(Route&);
+    bool pending;
+  } cases[] = {
+      {"a named road", true, [](Route&) {}, false},
+      {"the named road's names still being read", true,
+       [](Route& r) { RouteProgressSeg(r, 2).flags.SetFlag8000(false); }, true},
+      {"an unnamed road to the route's end", false, [](Route&) {}, false},
+      {"an unnamed road to the end of a route still being calculated", false,
+       [](Route& r) { r.SetComplete(false); }, true},
+      {"unnamed links whose manoeuvres are not written yet", false,
+       [](Route& r) { RouteProgressSeg(r, 3).flags.SetFlag4000(false); }, true},
+      {"an unnamed road left at a turn past the junction", false,
+       [](Route& r) { RouteProgressSeg(r, 3).manoeuvre.isSet = 1; }, false},
+      {"an unnamed link into a road whose names are still being read", false,
+       [](Route& r) {
+         RouteProgressSeg(r, 3).nameData.Set("B96", 1, 1, 0, 0);
+         RouteProgressSeg(r, 3).flags.SetFlag8000(false);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto route = StraightRoute(6);
+    route->SetComplete(true);
+    RouteProgressSeg(*route, 5).flags.SetFlag1(true);
+    RouteProgressSeg(*route, 1).manoeuvre.isSet = 1;
+    for (int i = 2; i < 6; ++i) {
+      if (c.named) {
+        RouteProgressSeg(*route, i).nameData.Set("Bergstrasse", 5, 0, 0, 0);
+      } else {
+        RouteProgressSeg(*route, i).nameData.SetNameType(0);
+      }
+    }
+    c.setup(*route);
+    route->position.nextManoeuvre = 1;
+    route->position.nextManoeuvreFound = 1;
+    EXPECT_EQ(route->IsNextManoeuvreTargetPending(), c.pending);
+    // A road pending names none yet; one known names its road (or none, for a road without a name).
+    const auto* signs = route->GetNextManoeuvreNameRecord();
+    if (c.pending) {
+      EXPECT_EQ(signs, nullptr);
+    } else if (c.named) {
+      EXPECT_NE(signs, nullptr);
+    }
+  }
+}
+
 //  p: (0,0) -> (100,0) east, signed "A7"   q, q2: "Wendeschleife" northwards
 //  s: (100,60) -> (0,60) west, signed "A7" (or "A8"), class 0
 TEST(RouteProgressTest, RoadAfterTheManoeuvre) {

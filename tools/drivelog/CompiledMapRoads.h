@@ -11,6 +11,7 @@
 #include "engine/map/MapAttributeEntry.h"
 #include "support/CompiledMap.h"
 #include "tools/drivelog/DriveDetour.h"
+#include "tools/drivelog/DriveTrack.h"
 
 inline std::vector<DetourRoad> DetourRoadsOf(const CompiledMap& map) {
   std::vector<DetourRoad> roads;
@@ -48,4 +49,24 @@ inline std::vector<GeoCoord> StreetAddresses(const std::vector<DetourRoad>& road
     out.emplace_back((a.latitude + b.latitude) / 2, (a.longitude + b.longitude) / 2);
   }
   return out;
+}
+
+// Tours of `places` street addresses (a start, stops, a destination), up to `count` of them, each
+// place between `leastApart` and `mostApart` metres in a straight line from the one before: a tour
+// a driver would plan through the town. Fewer when the map has too few such places.
+inline std::vector<std::vector<GeoCoord>> StreetTours(const std::vector<DetourRoad>& roads, std::mt19937& random,
+                                                      std::size_t places, std::size_t count, double leastApart,
+                                                      double mostApart) {
+  std::vector<std::vector<GeoCoord>> tours;
+  for (int tries = 0; tours.size() < count && tries < 100000; ++tries) {
+    std::vector<GeoCoord> tour = StreetAddresses(roads, random, places);
+    if (tour.size() < places) break;
+    bool fits = true;
+    for (std::size_t i = 1; i < tour.size(); ++i) {
+      const double apart = GroundMetres(tour[i - 1], tour[i]);
+      fits = fits && apart >= leastApart && apart <= mostApart;
+    }
+    if (fits) tours.push_back(std::move(tour));
+  }
+  return tours;
 }

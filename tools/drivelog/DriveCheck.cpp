@@ -110,6 +110,7 @@ void DriveCheckFigures::Add(const DriveCheckFigures& o) {
   merged += o.merged;
   unannounced += o.unannounced;
   announcements += o.announcements;
+  announcementsChecked = announcementsChecked && o.announcementsChecked;
   keptAfterPassing += o.keptAfterPassing;
   worstZeroSeconds = std::max(worstZeroSeconds, o.worstZeroSeconds);
   worstPassedSeconds = std::max(worstPassedSeconds, o.worstPassedSeconds);
@@ -120,30 +121,39 @@ void DriveCheckFigures::Add(const DriveCheckFigures& o) {
   distanceGrowths += o.distanceGrowths;
   roadAnnouncements += o.roadAnnouncements;
   roadlessAnnouncements += o.roadlessAnnouncements;
+  roadChanges += o.roadChanges;
   turnRoadChecks += o.turnRoadChecks;
   turnOntoSameRoad += o.turnOntoSameRoad;
   offRouteChecks += o.offRouteChecks;
   offRouteWrongRoads += o.offRouteWrongRoads;
+  offWhileOnRoute += o.offWhileOnRoute;
+  guidedAfterLeaving += o.guidedAfterLeaving;
+  worstGuidedAfterLeaving = std::max(worstGuidedAfterLeaving, o.worstGuidedAfterLeaving);
   arrivalsBeforeTurn += o.arrivalsBeforeTurn;
   worstArrivalBeforeTurn = std::max(worstArrivalBeforeTurn, o.worstArrivalBeforeTurn);
 }
 
 std::ostream& operator<<(std::ostream& os, const DriveCheckFigures& f) {
-  char line[896];
+  char line[1200];
   std::snprintf(line, sizeof line,
                 "%d routes, %d arrived, %d failed the check; %d manoeuvres passed: %d announced (%d announcements), %d "
                 "said with the one before, %d not announced, %d kept after passing (worst %.0f s after passing, %.0f s "
                 "at 0 m); road shown wrong at %d of %d fixes, next road wrong at %d of %d; distance to the manoeuvre "
-                "grew %d times; %d of %d announcements onto a named road without it; a turn onto the road driven at "
-                "%d of %d fixes; a road not driven shown off the route at %d of %d fixes; %d arrivals before the last "
-                "manoeuvre (at most %.0f m before it)",
+                "grew %d times; %d of %d announcements onto a named road without it, %d manoeuvres announced onto "
+                "two roads; a turn onto the road driven at %d of %d fixes; a road not driven shown off the route at "
+                "%d of %d fixes; taken off the route %d times while on it, still following it at %d fixes well past "
+                "where the car left it (at most %.0f m past); %d arrivals before the last manoeuvre (at most %.0f m "
+                "before it)",
                 f.routes, f.arrived, f.failed, f.manoeuvres, f.announced, f.announcements, f.merged, f.unannounced,
                 f.keptAfterPassing,
                 f.worstPassedSeconds, f.worstZeroSeconds, f.wrongRoads, f.roadChecks, f.wrongNextRoads,
-                f.nextRoadChecks, f.distanceGrowths, f.roadlessAnnouncements, f.roadAnnouncements, f.turnOntoSameRoad,
-                f.turnRoadChecks, f.offRouteWrongRoads, f.offRouteChecks, f.arrivalsBeforeTurn,
-                f.worstArrivalBeforeTurn);
-  return os << line;
+                f.nextRoadChecks, f.distanceGrowths, f.roadlessAnnouncements, f.roadAnnouncements, f.roadChanges,
+                f.turnOntoSameRoad, f.turnRoadChecks, f.offRouteWrongRoads, f.offRouteChecks, f.offWhileOnRoute,
+                f.guidedAfterLeaving, f.worstGuidedAfterLeaving, f.arrivalsBeforeTurn, f.worstArrivalBeforeTurn);
+  os << line;
+  // Without the notices the announced figures above are no readings: they stay 0.
+  if (!f.announcementsChecked) os << " (announcements not checked)";
+  return os;
 }
 
 DriveCheckFigures DriveCheck::Check(const DriveRoute& route, const std::vector<DriveTruth>& truth,
@@ -162,6 +172,7 @@ DriveCheckFigures DriveCheck::CheckRoute(const DriveRoute& route, const std::vec
                                          std::vector<std::string>& faults, std::vector<DrivePassing>* passings) {
   DriveCheckFigures f;
   f.routes = 1;
+  f.announcementsChecked = notices != nullptr;
   const std::size_t count = std::min(truth.size(), steps.size());
   for (const DriveStep& s : steps) {
     if (s.destinationReached) {
@@ -195,7 +206,7 @@ DriveCheckFigures DriveCheck::CheckRoute(const DriveRoute& route, const std::vec
   }
   std::sort(ofRoute.begin(), ofRoute.end(), [](const DriveManoeuvre* a, const DriveManoeuvre* b) { return a->segment < b->segment; });
 
-  std::size_t lines[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+  std::size_t lines[11] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   auto fault = [&](int kind, const std::string& text) {
     if (lines[kind]++ < kFaultLinesPerKind) faults.push_back(text);
   };
@@ -265,12 +276,24 @@ DriveCheckFigures DriveCheck::CheckRoute(const DriveRoute& route, const std::vec
     if (notices == nullptr) continue;
     bool own = false;
     bool withBefore = false;
+    // One manoeuvre, one road: every announcement of it names the road the first one named.
+    const DriveNotice* first = nullptr;
+    bool changed = false;
     for (const DriveNotice& notice : *notices) {
       if (notice.index >= count || steps[notice.index].routeId != routeId) continue;
       if (notice.type < 1 || notice.type > 5 || notice.kind == 26 || notice.kind == 27) continue;
       if (notice.manoeuvreIndex == m.segment) {
         own = true;
         ++f.announcements;
+        if (first == nullptr) {
+          first = &notice;
+        } else if (notice.road != first->road && !changed) {
+          changed = true;
+          ++f.roadChanges;
+          fault(9, At(steps[notice.index]) + ": the manoeuvre at segment " + std::to_string(m.segment) +
+                       " is announced onto '" + notice.road + "', and " + std::to_string(first->metres) +
+                       " m before it onto '" + first->road + "'");
+        }
         // Onto a named road: the announcement names it (a roundabout's entry, the road after its
         // exit).
         int onto = m.segment;
@@ -356,6 +379,11 @@ DriveCheckFigures DriveCheck::CheckRoute(const DriveRoute& route, const std::vec
     }
   }
 
+  // Taken off the route while the car drives on it (an unneeded recalculation).
+  for (std::size_t i = 1; i < end; ++i) {
+    if (steps[i].followState == 2 && steps[i - 1].followState == 1 && along(i) >= 0.0) ++f.offWhileOnRoute;
+  }
+
   std::int64_t onRouteSince = 0;
   for (std::size_t i = 0; i < end; ++i) {
     const DriveStep& s = steps[i];
@@ -428,21 +456,58 @@ DriveCheckFigures DriveCheck::CheckRoute(const DriveRoute& route, const std::vec
     }
   }
 
+  // Driven off the route (a turn missed): where the car left it, between the last fix on it and
+  // the first beside it, at the route's next manoeuvre when that lies between them. Guidance may
+  // take a few fixes to tell, but once the car has driven on well past that place it no longer
+  // follows the route as if the car were still on it.
+  const bool drivenOff = end > 0 && end < count && along(end) < 0.0 && truth[end].routeId != route.routeId;
+  double leftAt = 0.0;
+  if (drivenOff) {
+    const double lastOn = along(end - 1);
+    double toManoeuvre = 0.0;
+    for (const DriveManoeuvre* m : ofRoute) {
+      if (placeOf(*m) >= lastOn) {
+        toManoeuvre = placeOf(*m) - lastOn;
+        break;
+      }
+    }
+    leftAt = std::min(truth[end].metres, truth[end - 1].metres + toManoeuvre);
+  }
+  // Still shown on the route, with the car beside it, from the first fix beside it on.
+  auto stillOnRoute = [&](std::size_t i) {
+    return drivenOff && i >= end && truth[i].routeId != route.routeId && OnRoute(steps[i], routeId);
+  };
+  for (std::size_t i = end; drivenOff && i < count && truth[i].routeId != route.routeId; ++i) {
+    if (!OnRoute(steps[i], routeId)) continue;
+    const double past = truth[i].metres - leftAt;
+    if (past <= kLeaveRouteMetres + slack) continue;
+    ++f.guidedAfterLeaving;
+    f.worstGuidedAfterLeaving = std::max(f.worstGuidedAfterLeaving, past);
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "%s: %.0f m past where the car left its route, guidance still follows it (the manoeuvre at "
+                  "segment %d in %d m)",
+                  At(steps[i]).c_str(), past, steps[i].manoeuvreIndex, steps[i].manoeuvreDistance);
+    fault(10, text);
+  }
+
   // Off the route, over the whole drive: there is no manoeuvre ahead, so no road after one, and
   // the road named is where the car is or where it left the route, never one kilometres away
-  // (where the route begins).
+  // (where the route begins) nor a road of the route the car did not take (while guidance still
+  // takes the car to be on it).
   for (std::size_t i = 0; i < count; ++i) {
     const DriveStep& s = steps[i];
-    if (s.followState != 2) continue;
+    if (s.followState != 2 && !stillOnRoute(i)) continue;
     ++f.offRouteChecks;
     bool driven = s.road.empty();
     const std::size_t from = i >= kOffRouteFixesBack ? i - kOffRouteFixesBack : 0;
     for (std::size_t j = from; j < count && j <= i + kOffRouteFixesAhead && !driven; ++j) {
       driven = truth[j].road.empty() || NamesSameRoad(s.road, truth[j].road);
     }
-    if (!driven || !s.nextRoad.empty()) {
+    if (!driven || (s.followState == 2 && !s.nextRoad.empty())) {
       ++f.offRouteWrongRoads;
-      fault(7, At(s) + ": off the route the road shown is '" + s.road + "'" +
+      fault(7, At(s) + (s.followState == 2 ? ": off the route" : ": driven off the route, still followed,") +
+                   " the road shown is '" + s.road + "'" +
                    (s.nextRoad.empty() ? std::string() : " with '" + s.nextRoad + "' after a manoeuvre") +
                    ", the car drives on '" + truth[i].road + "'");
     }

@@ -3,9 +3,9 @@
 // manoeuvre of the route is passed and then left behind, announced (or said together with the one
 // before it), the road shown is the road driven, the distance to the next manoeuvre does not grow
 // while the car drives towards it, and the destination is reached, not before the route's last
-// manoeuvre. Off the route (a wrong turn, a
-// recalculation) no road after a manoeuvre is shown, and the road shown is one the car drives or
-// drove on a little before.
+// manoeuvre. Where the car drives off the route (a turn missed), guidance lets go of the route
+// soon after. Off the route (a wrong turn, a recalculation) no road after a manoeuvre is shown,
+// and the road shown is one the car drives or drove on a little before.
 //
 // The drive's steps and truths are one per fix, in the same order. The checks hold for the first
 // route of the drive (the one the car stands on at the start), up to where the car leaves it.
@@ -28,6 +28,7 @@ struct DriveCheckFigures {
   int merged = 0;             // ... said together with the one before
   int unannounced = 0;
   int announcements = 0;      // announcements of the manoeuvres passed (each stage counts)
+  bool announcementsChecked = true;  // false: the drive's notices were not at hand
   int keptAfterPassing = 0;   // ... still shown as the next one well after the car passed them
   double worstZeroSeconds = 0.0;    // longest time one manoeuvre was shown at "0 m"
   double worstPassedSeconds = 0.0;  // longest time one manoeuvre stayed the next one after the car passed it
@@ -38,10 +39,14 @@ struct DriveCheckFigures {
   int distanceGrowths = 0;    // fixes at which the distance to the same manoeuvre grew
   int roadAnnouncements = 0;  // announcements of a manoeuvre that leads onto a named road
   int roadlessAnnouncements = 0;  // ... that name no road
+  int roadChanges = 0;        // manoeuvres whose announcements named different roads (or none, then one)
   int turnRoadChecks = 0;     // fixes showing a turn ahead, at which the next road was compared with the road driven
   int turnOntoSameRoad = 0;   // ... that named the road the car is on where the turn leaves it or it goes straight on
   int offRouteChecks = 0;     // fixes off the route at which the roads shown were compared with the roads driven
   int offRouteWrongRoads = 0; // ... that named a road the car did not drive near there, or a road after a manoeuvre
+  int offWhileOnRoute = 0;    // times guidance took the car off the route while it drove on it
+  int guidedAfterLeaving = 0; // fixes still guided along the route well past where the car drove off it
+  double worstGuidedAfterLeaving = 0.0;  // the most metres past that place guidance still followed the route
   int arrivalsBeforeTurn = 0; // arrivals declared while the route's last manoeuvre still lay ahead of the car
   double worstArrivalBeforeTurn = 0.0;  // the most metres the car still had to its last manoeuvre then
 
@@ -88,6 +93,10 @@ class DriveCheck {
   // it is driving straight on.
   static constexpr double kStraightDegrees = 25.0;
   static constexpr double kTurnSpanMetres = 15.0;
+  // Where the car drives off the route (a turn missed), guidance lets go of the route within so
+  // many metres (plus twice the noise) of driving past that place: it no longer shows the turn
+  // ahead, at "0 m", nor a road of the route the car did not take.
+  static constexpr double kLeaveRouteMetres = 40.0;
   // The destination is reached once the car has passed the route's last manoeuvre: the car may
   // be so many metres (plus twice the noise) short of it, inside its junction, when it is told.
   static constexpr double kArrivalAtTurnMetres = 5.0;

@@ -155,7 +155,7 @@ double DrivePlanner::MetresAlong(const DriveRoute& route, const GeoCoord& at, do
 }
 
 bool DrivePlanner::WrongWay(const DriveRoute& route, int turn, double leastTurn, double metres, double& atMetres,
-                            std::vector<GeoCoord>& way) {
+                            std::vector<GeoCoord>& way, std::vector<std::string>& wayRoads) {
   // The route's turns far enough from both ends.
   int seen = 0;
   for (std::size_t k = 0; k + 1 < route.segments.size(); ++k) {
@@ -195,6 +195,7 @@ bool DrivePlanner::WrongWay(const DriveRoute& route, int turn, double leastTurn,
 
     // Along it, and on through the junctions after it, as straight as the roads go.
     way.assign(1, junction);
+    wayRoads.assign(1, std::string());
     double driven = 0.0;
     const DetourRoad* road = best;
     bool forward = bestForward;
@@ -208,11 +209,13 @@ bool DrivePlanner::WrongWay(const DriveRoute& route, int turn, double leastTurn,
           const GeoCoord& a = way.back();
           way.emplace_back(a.latitude + (points[i].latitude - a.latitude) * t,
                            a.longitude + (points[i].longitude - a.longitude) * t);
+          wayRoads.push_back(road->name);
           driven = metres;
           break;
         }
         driven += piece;
         way.push_back(points[i]);
+        wayRoads.push_back(road->name);
       }
       if (driven >= metres) break;
       const double course = LastCourse(points);
@@ -280,11 +283,12 @@ bool DrivePlanner::Plan(const GeoCoord& from, const GeoCoord& to, const DrivePla
   }
   double atMetres = 0.0;
   std::vector<GeoCoord> way;
+  std::vector<std::string> wayRoads;
   bool found = false;
   // At a turn of the route; on a route without one, where another road leaves.
   for (const double leastTurn : {kTurnDegrees, 0.0}) {
     for (int turn = options.wrongTurn; !found && turn < options.wrongTurn + 10; ++turn) {
-      found = WrongWay(first, turn, leastTurn, options.wrongMetres, atMetres, way);
+      found = WrongWay(first, turn, leastTurn, options.wrongMetres, atMetres, way, wayRoads);
     }
   }
   if (!found) {
@@ -292,10 +296,21 @@ bool DrivePlanner::Plan(const GeoCoord& from, const GeoCoord& to, const DrivePla
     return false;
   }
   AppendRoute(first, path, startMetres, atMetres);
+  // Off the route from a metre past the junction on, on the roads of the way (a piece's road is
+  // that of its first point).
+  DrivePathPoint off;
+  const double step = GroundMetres(way[0], way[1]);
+  const double t = step > 1.0 ? 1.0 / step : 0.5;
+  off.at = GeoCoord(way[0].latitude + (way[1].latitude - way[0].latitude) * t,
+                    way[0].longitude + (way[1].longitude - way[0].longitude) * t);
+  off.roadClass = 5;
+  off.road = wayRoads[1];
+  path.push_back(off);
   for (std::size_t i = 1; i < way.size(); ++i) {
     DrivePathPoint p;
     p.at = way[i];
     p.roadClass = 5;
+    if (i + 1 < wayRoads.size()) p.road = wayRoads[i + 1];
     path.push_back(p);
   }
   DriveRoute second;
@@ -303,5 +318,36 @@ bool DrivePlanner::Plan(const GeoCoord& from, const GeoCoord& to, const DrivePla
   second.routeId = 2;
   if (routes != nullptr) routes->push_back(second);
   AppendRoute(second, path);
+  return true;
+}
+
+bool DrivePlanner::PlanTour(const std::vector<GeoCoord>& places, std::vector<DrivePathPoint>& path) {
+  path.clear();
+  if (places.size() < 2) {
+    error_ = "a tour has a start and a destination";
+    return false;
+  }
+  std::vector<DriveRoute> routes;
+  if (!Plan(places[0], places[1], DrivePlanOptions(), path, &routes)) return false;
+  DriveRoute leg = routes[0];
+  double from = path.front().routeMetres;
+  path.clear();
+  for (std::size_t k = 1; k < places.size(); ++k) {
+    leg.routeId = static_cast<int>(k);
+    const bool last = k + 1 == places.size();
+    const double until = last ? 1e12 : MetresAlong(leg, places[k], from);
+    AppendRoute(leg, path, from, until);
+    if (last) break;
+    if (path.size() < 2) {
+      error_ = "a leg is too short";
+      return false;
+    }
+    const GeoCoord at = path.back().at;
+    const double course = CourseDegrees(path[path.size() - 2].at, at);
+    DriveRoute next;
+    if (!CalculateRoute(at, course, places[k + 1], next)) return false;
+    leg = std::move(next);
+    from = MetresAlong(leg, at);
+  }
   return true;
 }

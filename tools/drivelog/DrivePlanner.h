@@ -44,6 +44,11 @@ class DrivePlanner {
   // from 1 (the routes' ids in the path's points).
   bool Plan(const GeoCoord& from, const GeoCoord& to, const DrivePlanOptions& options,
             std::vector<DrivePathPoint>& path, std::vector<DriveRoute>* routes = nullptr);
+  // The drive through every stop of a tour, places[0] its start and places.back() its destination,
+  // driven through without stopping: the first leg as the car stands at the start, each further one
+  // as the engine calculates it for a car at the place where the leg before reaches its stop,
+  // facing the way it came. The path's points carry their leg (from 1) as their route.
+  bool PlanTour(const std::vector<GeoCoord>& places, std::vector<DrivePathPoint>& path);
   // The points of a route as a path, from `fromMetres` along it up to `untilMetres`.
   static void AppendRoute(const DriveRoute& route, std::vector<DrivePathPoint>& path, double fromMetres = 0.0,
                           double untilMetres = 1e12);
@@ -57,9 +62,10 @@ class DrivePlanner {
  private:
   // The road the car takes instead at the route's turn (the turn-th change of course of at least
   // leastTurn degrees where another road leaves): from the junction along it and on
-  // through the junctions after it, as straight as it goes, up to `metres`.
+  // through the junctions after it, as straight as it goes, up to `metres`; wayRoads: the name of
+  // the road of the piece that ends at each point of the way.
   bool WrongWay(const DriveRoute& route, int turn, double leastTurn, double metres, double& atMetres,
-                std::vector<GeoCoord>& way);
+                std::vector<GeoCoord>& way, std::vector<std::string>& wayRoads);
 
   std::string mapFile_;
   std::vector<DetourRoad> roads_;

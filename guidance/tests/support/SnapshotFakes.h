@@ -68,6 +68,7 @@ class FakeRoute : public SnapshotRoute {
   }
   const std::vector<GuidanceTextItem>* GetCurrentNameRecord() override { return Or(signs); }
   const std::vector<GuidanceTextItem>* GetNextManoeuvreNameRecord() override { return Or(nextSigns); }
+  bool IsNextRoadPending() override { return nextRoadPending; }
   const std::vector<GuidanceNameItem>* GetCurrentSegmentData() override { return Or(names); }
   const std::vector<GuidanceNameItem>* GetNextManoeuvreSegmentData() override { return Or(nextNames); }
   int GetNamedSegmentClass(int i) override {
@@ -144,6 +145,7 @@ class FakeRoute : public SnapshotRoute {
   int followingExit = 0;
   bool followingFlag200 = false;
   int nextKind = 7;
+  bool nextRoadPending = false;
   int followingKind = 7;
   int currentKind = 7;
   int afterNextKind = 7;

@@ -3,8 +3,9 @@
 // routes the engine calculates (the two on which guidance once stuck at a manoeuvre "in 0 m", and a
 // longer one across the town, like the one that stuck only in the window) are played into
 // VelomarApp, whose guidance is read every second and held against the truth of the drive
-// (tools/drivelog/DriveCheck.h): each manoeuvre passed is left behind, the road shown is the road
-// driven, the distance to the next manoeuvre does not grow and the destination is reached; every
+// (tools/drivelog/DriveCheck.h) with the notices it posted for the voice: each manoeuvre passed is
+// left behind and announced onto its road, the road shown is the road driven, the distance to the
+// next manoeuvre does not grow and the destination is reached after the last turn; every
 // announcement is played after the audio manager gave the navigator the focus. The drives run
 // headless on the test clock, and the two stuck ones in a real window on a virtual X server, on the
 // real clock, where one drive stuck that never did headless.
@@ -55,17 +56,21 @@ std::string FiguresText(const DriveCheckFigures& figures) {
   return text.str();
 }
 
-// The manoeuvres the readings showed as the next one.
-std::vector<DriveManoeuvre> ManoeuvresOf(const std::vector<DriveStep>& steps) {
+// The manoeuvres the readings showed as the next one. The destination ahead is none: the readings
+// give its segment, the route's last one, as the next one (shown as "follow the road" until it is
+// reached).
+std::vector<DriveManoeuvre> ManoeuvresOf(const std::vector<DriveStep>& steps, const DriveRoute& route) {
   std::vector<DriveManoeuvre> seen;
   for (const DriveStep& s : steps) {
-    if (s.followState != 1 || s.manoeuvreIndex < 0) continue;
+    if (s.followState != 1 || s.manoeuvreIndex < 0 || IsDestinationAhead(s, route)) continue;
     bool known = false;
     for (const DriveManoeuvre& m : seen) known = known || (m.routeId == s.routeId && m.segment == s.manoeuvreIndex);
     if (known) continue;
     DriveManoeuvre m;
     m.routeId = s.routeId;
     m.segment = s.manoeuvreIndex;
+    m.family = s.manoeuvreFamily;
+    m.exit = s.manoeuvreExit;
     m.firstSeen = s.index;
     seen.push_back(m);
   }
@@ -101,6 +106,7 @@ void DriveInProgram(const std::filesystem::path& image, const std::string& mapFi
   AudioManagerProcess manager;
   ASSERT_TRUE(manager.Start({"--namespace", device.substr(device.find('=') + 1)}));
   std::vector<std::string> lines;
+  std::vector<std::string> noticeLines;
   std::vector<std::string> sound;
   // In a window a picture every half minute shows what the driver saw; they are kept with the
   // readings beside the test program.
@@ -111,7 +117,8 @@ void DriveInProgram(const std::filesystem::path& image, const std::string& mapFi
     std::ostringstream text;
     char to[64];
     std::snprintf(to, sizeof to, "%.6f %.6f", drive.to.latitude, drive.to.longitude);
-    text << "wait 1\nwait 2000\nroute " << to << "\ndrive " << nmea.string() << "\n";
+    text << "wait 1\nwait 2000\nnotices " << (root / "notices.txt").string() << "\nroute " << to << "\ndrive "
+         << nmea.string() << "\n";
     // On the real clock the readings run a little behind the fixes: some more of them in a window.
     for (std::int64_t s = 0; s < seconds + (windowed ? 30 : 0); ++s) {
       text << "wait 1000\nguidance " << (root / "guidance.txt").string() << "\n";
@@ -127,6 +134,7 @@ void DriveInProgram(const std::filesystem::path& image, const std::string& mapFi
   };
   const auto keep = [&](const fs::path& root) {
     lines = FileLines(root / "guidance.txt");
+    noticeLines = FileLines(root / "notices.txt");
     sound = FileLines(root / "sound.log");
     std::error_code ignored;
     fs::copy(root / "shots", kept, fs::copy_options::overwrite_existing | fs::copy_options::recursive, ignored);
@@ -141,8 +149,9 @@ void DriveInProgram(const std::filesystem::path& image, const std::string& mapFi
 
   std::vector<std::string> faults;
   const std::vector<DriveStep> steps = GuidanceSteps(lines, track);
+  const std::vector<DriveNotice> notices = GuidanceNotices(noticeLines, track, track.fixes.size());
   const DriveCheckFigures figures =
-      DriveCheck::Check(routes[0], truth, steps, nullptr, ManoeuvresOf(steps), drive.noiseMetres, faults);
+      DriveCheck::Check(routes[0], truth, steps, &notices, ManoeuvresOf(steps, routes[0]), drive.noiseMetres, faults);
   std::string text;
   for (const std::string& f : faults) text += "  " + f + "\n";
   EXPECT_TRUE(faults.empty()) << run << ":\n" << text;

@@ -2,8 +2,8 @@
 // default device image with the compiled Neubrandenburg map. On the map display screen the
 // rotation button steps to north up (position 2, mode 17) and the colours button to night; leaving
 // saves them. The map then shows the night style and stays north up while the car drives; the
-// next start shows the same map, and the settings file holds both choices. The map shot matches
-// its reviewed image. The screen's two small buttons open the preferred petrol brands, where two
+// next start shows the same map, and the settings file holds both choices; so does a start that
+// continues a stored route. The map shot matches its reviewed image. The screen's two small buttons open the preferred petrol brands, where two
 // brands are chosen, and the quick search's POI category, where another category is chosen:
 // leaving stores the brands in the list's order and the category's path. Each goes back to the
 // settings start page.
@@ -17,8 +17,11 @@
 
 #include "app/SettingsStoreAccess.h"
 #include "app/frame/PositionManager.h"
+#include "destination/tourplan/TourPlanModel.h"
+#include "routing/DestinationRecord.h"
 #include "support/CompiledExtract.h"
 #include "support/DefaultDeviceImage.h"
+#include "support/TourPlanFile.h"
 #include "support/TownImage.h"
 #include "support/ProgramRun.h"
 #include "tools/SharedDataFile.h"
@@ -83,9 +86,40 @@ TEST(MapDisplaySettingsEndToEndTest, NightAndNorthUpReachTheMapAndSurviveARestar
   EXPECT_EQ(CheckShotAgainstGolden(WithoutArrivalTime(image / "again-map.png"), "map-display-night-north-480x272.png", {}),
             "");
 
+  // A start with a stored route to continue: "Yes" on the question continues it, and the map that
+  // the calculation brings up shows the night colours as well.
+  {
+    TourPlanModel plan;
+    plan.SetMode(TourPlanModel::kModeSearchAround);
+    plan.AddEmptyElement();
+    plan.AddEmptyElement();
+    plan.SetAsPosition(0);
+    DestinationRecord destination;
+    destination.latitude = 53.43074;
+    destination.longitude = 13.12780;
+    destination.geocodeType = 0;
+    destination.origin = 7;  // the engine's route request
+    destination.SetCity("Neubrandenburg");
+    plan.SetElementAt(1, destination);
+    plan.SetCurrentIndex(1);
+    ASSERT_TRUE(WriteTourPlanFile(ImageTourPlanFile(image), plan));
+  }
+  const fs::path continued = image / "continued.script";
+  std::ofstream(continued) << "wait 1\nwait 2000\nidle\ndrive " << drive << "\nwait 6000\nidle\nshot "
+                           << (image / "continue.png").string() << "\ntap 420 192\nidle\nwait 30000\nmapview "
+                           << (image / "continued.txt").string() << "\nshot " << (image / "continued-map.png").string()
+                           << "\n";
+  ASSERT_EQ(RunProgram({(image / "Storage" / "Velomar" / "VelomarApp.exe").string(), "--root", image.string(),
+                        "--screen", "480x272", "--headless", "--script", continued.string()},
+                       {DeviceNamespace("vmapdisplay", "continued")}, 240, image / "continued.errors"),
+            0)
+      << FileText(image / "continued.errors");
+  EXPECT_NE(FileText(image / "continued.txt").find("night=1"), std::string::npos) << FileText(image / "continued.txt");
+
   const fs::path kept = BesideTestProgram("map-display-settings");
   fs::create_directories(kept);
-  for (const char* file : {"config.png", "config-chosen.png", "choose-map.png", "again-map.png"}) {
+  for (const char* file : {"config.png", "config-chosen.png", "choose-map.png", "again-map.png", "continue.png",
+                           "continued-map.png"}) {
     fs::copy_file(image / file, kept / file, fs::copy_options::overwrite_existing);
   }
   std::error_code ignored;

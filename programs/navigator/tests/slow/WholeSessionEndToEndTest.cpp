@@ -991,36 +991,6 @@ class WholeSession {
 
 // --- The drives' checks, after the run ---
 
-// The notices of the session's log that fall within the drive, each at the fix it was made at.
-std::vector<DriveNotice> SessionNotices(const std::vector<std::string>& lines, const DriveTrack& track,
-                                        std::size_t fixes) {
-  std::vector<DriveNotice> notices;
-  if (track.fixes.empty()) return notices;
-  const std::int64_t first = track.fixes.front().timeMs % (24LL * 3600 * 1000);
-  const std::int64_t last = track.fixes[fixes - 1].timeMs % (24LL * 3600 * 1000);
-  for (const std::string& line : lines) {
-    int h = 0, m = 0, s = 0;
-    if (std::sscanf(line.c_str(), "utc=%d:%d:%d", &h, &m, &s) != 3) continue;
-    const std::int64_t at = (h * 3600LL + m * 60LL + s) * 1000;
-    if (at < first || at > last) continue;
-    DriveNotice n;
-    while (n.index + 1 < fixes && track.fixes[n.index + 1].timeMs % (24LL * 3600 * 1000) <= at) ++n.index;
-    n.timeMs = track.fixes[n.index].timeMs;
-    n.kind = GuidanceNumber(GuidanceField(line, "kind"), 0);
-    n.subCode = GuidanceNumber(GuidanceField(line, "phrase"), 0);
-    n.type = GuidanceNumber(GuidanceField(line, "type"), 0);
-    n.stage = GuidanceNumber(GuidanceField(line, "stage"), 0);
-    n.manoeuvreIndex = GuidanceNumber(GuidanceField(line, "manoeuvre-index"));
-    n.manoeuvreDistance = GuidanceNumber(GuidanceField(line, "manoeuvre"));
-    n.metres = n.manoeuvreDistance;
-    n.speedKmh = track.fixes[n.index].speedKmh;
-    n.road = GuidanceField(line, "road");
-    n.followUpKind = GuidanceNumber(GuidanceField(line, "follow-up"));
-    notices.push_back(n);
-  }
-  return notices;
-}
-
 // The road a manoeuvre of the route leads onto: the first named road after its segment, within
 // the junction after it ("" for an unnamed one).
 std::string RoadAfter(const DriveRoute& route, int segment) {
@@ -1044,7 +1014,8 @@ std::vector<DriveManoeuvre> SessionManoeuvres(const std::vector<DriveStep>& step
                                               const std::vector<DriveNotice>& notices, const DriveRoute& route) {
   std::vector<DriveManoeuvre> manoeuvres;
   for (const DriveStep& s : steps) {
-    if (s.followState != 1 || s.manoeuvreIndex < 0) continue;
+    // The destination shown ahead is no manoeuvre to take.
+    if (s.followState != 1 || s.manoeuvreIndex < 0 || IsDestinationAhead(s, route)) continue;
     bool known = false;
     for (const DriveManoeuvre& m : manoeuvres) known = known || (m.routeId == s.routeId && m.segment == s.manoeuvreIndex);
     if (known) continue;
@@ -1205,7 +1176,7 @@ DriveVerdict CheckDrive(const SessionDrive& d, const std::vector<std::string>& n
   const std::vector<DriveStep> all = GuidanceSteps(lines, d.track);
   std::vector<DriveStep> steps(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(fixes));
   std::vector<DriveTruth> truth(d.truth.begin(), d.truth.begin() + static_cast<std::ptrdiff_t>(fixes));
-  const std::vector<DriveNotice> notices = SessionNotices(noticeLines, d.track, std::max<std::size_t>(fixes, 1));
+  const std::vector<DriveNotice> notices = GuidanceNotices(noticeLines, d.track, std::max<std::size_t>(fixes, 1));
 
   // The route the program took while the car stood, held against the planned one: the distance
   // left when the car drives off.

@@ -1,6 +1,7 @@
 // The lines that the script command "guidance" appends ("utc=... route=11 follow=1
 // manoeuvre-index=4 road=\"...\" ..."), read back: a field by its key, a number, and the lines of a
-// drive as one step per fix of it, the form in which the drive check takes them.
+// drive as one step per fix of it, the form in which the drive check takes them; and those of the
+// command "notices" as the drive's notices.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 #include "tools/drivelog/DriveSession.h"
 #include "tools/drivelog/DriveTrack.h"
+
 
 // The value after `key=` in a reading line ("" when missing; a quoted value without its quotes).
 inline std::string GuidanceField(const std::string& line, const std::string& key) {
@@ -54,6 +56,8 @@ inline std::vector<DriveStep> GuidanceSteps(const std::vector<std::string>& line
       last.followState = GuidanceNumber(GuidanceField(line, "follow"), 0);
       last.routeId = GuidanceNumber(GuidanceField(line, "route"), 0);
       last.manoeuvreIndex = GuidanceNumber(GuidanceField(line, "manoeuvre-index"));
+      last.manoeuvreFamily = GuidanceNumber(GuidanceField(line, "manoeuvre-family"), 0);
+      last.manoeuvreExit = GuidanceNumber(GuidanceField(line, "manoeuvre-exit"), 0);
       last.manoeuvreDistance = GuidanceNumber(GuidanceField(line, "manoeuvre"));
       last.manoeuvreMetres = last.manoeuvreDistance;
       last.remainingDistance = GuidanceNumber(GuidanceField(line, "leg-remaining"));
@@ -68,4 +72,43 @@ inline std::vector<DriveStep> GuidanceSteps(const std::vector<std::string>& line
     steps[i].speedKmh = track.fixes[i].speedKmh;
   }
   return steps;
+}
+
+// Whether a step's next guidance point is the destination, not a manoeuvre: the destination's
+// kind (5), or the route's last segment, which holds the destination and no manoeuvre at its end
+// (beyond the display range the screens show "follow the road" there).
+inline bool IsDestinationAhead(const DriveStep& s, const DriveRoute& route) {
+  constexpr int kDestinationFamily = 5;
+  return s.manoeuvreFamily == kDestinationFamily || s.manoeuvreIndex + 1 >= static_cast<int>(route.segments.size());
+}
+
+// The lines of the script command "notices" (ScriptNoticeLog) that fall within the first `fixes`
+// fixes of the drive, each as a notice at the fix it was made at.
+inline std::vector<DriveNotice> GuidanceNotices(const std::vector<std::string>& lines, const DriveTrack& track,
+                                                std::size_t fixes) {
+  std::vector<DriveNotice> notices;
+  if (track.fixes.empty()) return notices;
+  const std::int64_t first = track.fixes.front().timeMs % (24LL * 3600 * 1000);
+  const std::int64_t last = track.fixes[fixes - 1].timeMs % (24LL * 3600 * 1000);
+  for (const std::string& line : lines) {
+    int h = 0, m = 0, s = 0;
+    if (std::sscanf(line.c_str(), "utc=%d:%d:%d", &h, &m, &s) != 3) continue;
+    const std::int64_t at = (h * 3600LL + m * 60LL + s) * 1000;
+    if (at < first || at > last) continue;
+    DriveNotice n;
+    while (n.index + 1 < fixes && track.fixes[n.index + 1].timeMs % (24LL * 3600 * 1000) <= at) ++n.index;
+    n.timeMs = track.fixes[n.index].timeMs;
+    n.kind = GuidanceNumber(GuidanceField(line, "kind"), 0);
+    n.subCode = GuidanceNumber(GuidanceField(line, "phrase"), 0);
+    n.type = GuidanceNumber(GuidanceField(line, "type"), 0);
+    n.stage = GuidanceNumber(GuidanceField(line, "stage"), 0);
+    n.manoeuvreIndex = GuidanceNumber(GuidanceField(line, "manoeuvre-index"));
+    n.manoeuvreDistance = GuidanceNumber(GuidanceField(line, "manoeuvre"));
+    n.metres = n.manoeuvreDistance;
+    n.speedKmh = track.fixes[n.index].speedKmh;
+    n.road = GuidanceField(line, "road");
+    n.followUpKind = GuidanceNumber(GuidanceField(line, "follow-up"));
+    notices.push_back(n);
+  }
+  return notices;
 }

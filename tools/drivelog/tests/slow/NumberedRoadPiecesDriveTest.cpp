@@ -9,9 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/drivelog/DriveMaker.h"
-#include "tools/drivelog/DrivePlanner.h"
 #include "tools/drivelog/DriveSession.h"
+#include "tools/drivelog/tests/slow/PlannedDrive.h"
 #include "tools/tests/support/CompiledExtract.h"
 
 namespace {
@@ -34,18 +33,14 @@ std::string NumberedPieceRows(const std::vector<DriveRouteRow>& rows) {
 
 // The faults of the drive: each reading of the number where the road is meant.
 std::vector<std::string> DriveOverNumberedPieces(const std::string& mapFile, const NumberedPieceDrive& drive) {
-  DrivePlanner planner;
-  if (!planner.OpenMap(mapFile)) return {"map: " + planner.Error()};
-  std::vector<DrivePathPoint> path;
-  if (!planner.Plan(drive.from, drive.to, DrivePlanOptions(), path)) return {"no plan: " + planner.Error()};
   DriveMakerOptions options;
   options.seed = 5;
   options.noiseMetres = 2.0;
   DriveTrack track;
-  if (!DriveMaker::Make(path, options, track)) return {"no drive"};
   DriveSession session;
-  if (!session.OpenMap(mapFile) || !session.Start() || !session.RequestRoute(drive.to)) return {session.Error()};
-  session.ShowRouteList(true);
+  if (const std::string error = StartPlannedDrive(mapFile, drive.from, drive.to, options, track, session); !error.empty()) {
+    return {error};
+  }
   std::vector<std::string> faults;
   std::set<std::string> seen;
   auto fault = [&](const std::string& kind, const std::string& detail) {

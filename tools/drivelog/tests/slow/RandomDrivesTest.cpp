@@ -491,6 +491,54 @@ TEST_F(RandomDrivesTest, ARouteEndingWithATurnIntoAShortStreetArrivesAfterTheTur
   for (const std::string& f : otherFaults) std::cout << "  " << f << "\n";
 }
 
+// Drives on which the car misses a turn of its route and drives straight on (the first, second or
+// third turn; half of them no faster than 24 km/h, so that the car is seconds past the junction
+// before it is 55 m from the route): guidance once kept the turn missed at "0 m", with the road
+// not taken after it, until the car was the off-route distance away from the route, and named that
+// road as the car's for a reading. Once the car has driven on past the place where it left the
+// route, guidance lets go of the route, and names no road the car does not drive (DriveCheck).
+TEST_F(RandomDrivesTest, ATurnMissedIsLetGoOfSoonAfterTheCarDrivesOn) {
+  ASSERT_FALSE(map_->path.empty()) << map_->error;
+  ASSERT_FALSE(roads_->empty());
+  DrivePlanner planner;
+  ASSERT_TRUE(planner.OpenMap(map_->path)) << planner.Error();
+  planner.SetRoads(*roads_);
+  constexpr std::size_t kMissedTurnDrives = 24;
+  std::mt19937 random(kSeed + 17);
+  static const double kNoise[] = {2.0, 5.0, 8.0};
+  DriveCheckFigures total;
+  std::ostringstream report;
+  std::vector<std::string> otherFaults;
+  std::uint32_t index = 0;
+  for (int pairs = 0; index < kMissedTurnDrives && pairs < 1000; ++pairs) {
+    const std::vector<GeoCoord> addresses = StreetAddresses(*roads_, random, 2);
+    if (addresses.size() < 2) break;
+    const double apart = GroundMetres(addresses[0], addresses[1]);
+    if (apart < kLeastApartMetres || apart > kMostApartMetres) continue;
+    RandomDrive d;
+    d.from = addresses[0];
+    d.to = addresses[1];
+    d.noiseMetres = kNoise[index % 3];
+    d.wrongTurn = 1 + static_cast<int>(index % 3);
+    d.maxKmh = index % 2 == 1 ? kSlowDriveKmh : 0.0;
+    // A route with no turn to miss is not a drive of this table.
+    std::vector<DrivePathPoint> path;
+    DrivePlanOptions planOptions;
+    planOptions.wrongTurn = d.wrongTurn;
+    if (!planner.Plan(d.from, d.to, planOptions, path)) continue;
+    ++index;
+    DriveCheckFigures figures;
+    const std::string name = DriveName("missed turn " + std::to_string(index), d);
+    DriveAndCheck(planner, map_->path, d, kSeed + 500u + index, name, figures, report, nullptr, &otherFaults);
+    EXPECT_EQ(figures.guidedAfterLeaving, 0) << name << " was still guided along the turn it missed";
+    EXPECT_EQ(figures.offRouteWrongRoads, 0) << name << " named a road the car did not drive";
+    total.Add(figures);
+  }
+  EXPECT_EQ(index, kMissedTurnDrives);
+  std::cout << report.str() << "missed turns: " << total << "\n";
+  for (const std::string& f : otherFaults) std::cout << "  " << f << "\n";
+}
+
 INSTANTIATE_TEST_SUITE_P(Parts, RandomDrivesTest, ::testing::Range(0, 3));
 
 }  // namespace

@@ -4,7 +4,7 @@
 // stops, with a receiver's position noise, and replayed through the engine as the program runs it.
 // At every reading each leg ahead counts its own length, the leg driven what is left of it, and the
 // whole route what is left to the destination, as the map shows it; each stop is reached once, in
-// order, and the destination last.
+// order, and the destination last, and each is announced once as it is reached.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,6 +54,7 @@ struct StopFigures {
   int arrived = 0;
   int stops = 0;            // stop-overs and destinations to reach
   int stopsReached = 0;     // ... reached once, in order
+  int stopsAnnounced = 0;   // ... announced once as they were reached
   int readings = 0;         // fixes on the route at which the legs' distances were compared
   int legsAheadRead = 0;    // ... distances of legs ahead compared with their length
   double worstAheadMetres = 0.0;    // largest difference of a leg ahead from its length
@@ -67,6 +68,7 @@ struct StopFigures {
     arrived += o.arrived;
     stops += o.stops;
     stopsReached += o.stopsReached;
+    stopsAnnounced += o.stopsAnnounced;
     readings += o.readings;
     legsAheadRead += o.legsAheadRead;
     worstAheadMetres = std::max(worstAheadMetres, o.worstAheadMetres);
@@ -79,10 +81,11 @@ struct StopFigures {
 std::ostream& operator<<(std::ostream& os, const StopFigures& f) {
   char line[400];
   std::snprintf(line, sizeof line,
-                "%d drives (%d along the routes guidance gave), %d arrived; %d of %d stops reached once and in order; %d readings, %d of legs "
+                "%d drives (%d along the routes guidance gave), %d arrived; %d of %d stops reached once and in order, %d announced "
+                "once; %d readings, %d of legs "
                 "ahead: a leg ahead at most %.0f m off its length, the leg driven at most %.0f m and the route "
                 "at most %.0f m over what was left; %d legs left the engine's route",
-                f.drives, f.guided, f.arrived, f.stopsReached, f.stops, f.readings, f.legsAheadRead, f.worstAheadMetres,
+                f.drives, f.guided, f.arrived, f.stopsReached, f.stops, f.stopsAnnounced, f.readings, f.legsAheadRead, f.worstAheadMetres,
                 f.worstCurrentMetres, f.worstTotalMetres, f.reroutedLegs);
   return os << line;
 }
@@ -109,15 +112,9 @@ class StopOverDrivesTest : public ::testing::TestWithParam<int> {
     std::mt19937 random(kTourSeed + static_cast<std::uint32_t>(stops));
     static const double kNoise[] = {2.0, 5.0, 8.0};
     std::vector<StopDrive> drives;
-    for (int tries = 0; drives.size() < count && tries < 100000; ++tries) {
-      const std::vector<GeoCoord> places = StreetAddresses(*roads_, random, static_cast<std::size_t>(stops) + 2);
-      if (places.size() < static_cast<std::size_t>(stops) + 2) break;
-      bool fits = true;
-      for (std::size_t i = 1; i < places.size(); ++i) {
-        const double apart = GroundMetres(places[i - 1], places[i]);
-        fits = fits && apart >= kStopsLeastApartMetres && apart <= kStopsMostApartMetres;
-      }
-      if (!fits) continue;
+    for (const std::vector<GeoCoord>& places :
+         StreetTours(*roads_, random, static_cast<std::size_t>(stops) + 2, count, kStopsLeastApartMetres,
+                     kStopsMostApartMetres)) {
       StopDrive d;
       d.places = places;
       d.noiseMetres = kNoise[drives.size() % 3];
@@ -134,39 +131,30 @@ class StopOverDrivesTest : public ::testing::TestWithParam<int> {
 CompiledExtract* StopOverDrivesTest::map_ = nullptr;
 std::vector<DetourRoad>* StopOverDrivesTest::roads_ = nullptr;
 
-// The path through every stop: the first leg as the car stands at the start, each further one as
-// the engine calculates it for a car at the place where the leg before reaches its stop, facing the
-// way it came. Path points carry the leg (from 1) as their route.
-bool PlanTour(DrivePlanner& planner, const StopDrive& d, std::vector<DrivePathPoint>& path, std::string& error) {
-  std::vector<DriveRoute> routes;
-  if (!planner.Plan(d.places[0], d.places[1], DrivePlanOptions(), path, &routes)) {
-    error = planner.Error();
-    return false;
+// The legs finished, each once (a leg's finish may be reported again within the fix in which its
+// route is handed out anew before the job moves on; the tour plan takes it once).
+std::vector<DriveStop> LegsFinished(const std::vector<DriveStop>& stops) {
+  std::vector<DriveStop> finished;
+  for (const DriveStop& s : stops) {
+    if (finished.empty() || finished.back().leg != s.leg) finished.push_back(s);
   }
-  DriveRoute leg = routes[0];
-  double from = path.front().routeMetres;
-  path.clear();
-  for (std::size_t k = 1; k < d.places.size(); ++k) {
-    leg.routeId = static_cast<int>(k);
-    const bool last = k + 1 == d.places.size();
-    const double until = last ? 1e12 : DrivePlanner::MetresAlong(leg, d.places[k], from);
-    DrivePlanner::AppendRoute(leg, path, from, until);
-    if (last) break;
-    if (path.size() < 2) {
-      error = "a leg is too short";
-      return false;
+  return finished;
+}
+
+// How often each stop finished was announced as reached (a notice that the leg is finished),
+// from the fix that finished it until the next stop's.
+std::vector<int> StopAnnouncements(const std::vector<DriveStop>& finished, const std::vector<DriveNotice>& notices) {
+  std::vector<int> said(finished.size(), 0);
+  for (const DriveNotice& n : notices) {
+    if (n.kind != 26 && n.kind != 27) continue;
+    for (std::size_t k = finished.size(); k-- > 0;) {
+      if (n.index >= finished[k].index) {
+        ++said[k];
+        break;
+      }
     }
-    const GeoCoord at = path.back().at;
-    const double course = CourseDegrees(path[path.size() - 2].at, at);
-    DriveRoute next;
-    if (!planner.CalculateRoute(at, course, d.places[k + 1], next)) {
-      error = planner.Error();
-      return false;
-    }
-    leg = std::move(next);
-    from = DrivePlanner::MetresAlong(leg, at);
   }
-  return true;
+  return said;
 }
 
 // The route the engine follows on one leg, first read when the leg became the one driven, with the
@@ -184,8 +172,7 @@ void DriveTour(DrivePlanner& planner, const std::string& mapFile, const StopDriv
                const std::string& name, StopFigures& total, std::ostream& report) {
   SCOPED_TRACE(name);
   std::vector<DrivePathPoint> path;
-  std::string error;
-  ASSERT_TRUE(PlanTour(planner, d, path, error)) << error;
+  ASSERT_TRUE(planner.PlanTour(d.places, path)) << planner.Error();
   DriveMakerOptions options;
   options.noiseMetres = d.noiseMetres;
   options.periodMs = d.periodMs;
@@ -260,6 +247,13 @@ void DriveTour(DrivePlanner& planner, const std::string& mapFile, const StopDriv
   EXPECT_LE(static_cast<int>(stops.size()), legs) << name << ": each stop once: " << stopList.str();
   if (guided) {
     EXPECT_EQ(figures.stopsReached, legs) << name << ": " << stopList.str();
+  }
+  // Each stop reached is announced once.
+  const std::vector<DriveStop> finished = LegsFinished(stops);
+  const std::vector<int> said = StopAnnouncements(finished, session.Notices());
+  for (std::size_t k = 0; k < finished.size(); ++k) {
+    figures.stopsAnnounced += said[k] == 1 ? 1 : 0;
+    EXPECT_EQ(said[k], 1) << name << ": " << finished[k] << " announced " << said[k] << " times";
   }
 
   // The distances at every reading.
@@ -344,9 +338,10 @@ TEST_P(StopOverDrivesTest, EveryLegCountsWhatIsLeftOfItThroughEveryStop) {
 }
 
 // A stop-over chosen a few metres ahead of the standing car (a place on the map tapped beside it)
-// is reached as the car comes to it, and its leg is finished (the route of the finished leg,
-// handed out again until the job had moved on, once finished the leg three times); the route goes
-// on to the destination.
+// is reached as the car comes to it, or where it stands when it is within reach already, and its
+// leg is finished (the route of the finished leg, handed out again until the job had moved on,
+// once finished the leg three times) and announced once (reached before the route was followed,
+// it was not announced); the route goes on to the destination.
 TEST_F(StopOverDrivesTest, AStopOverAtTheCarIsReachedAndTheRouteGoesOn) {
   ASSERT_FALSE(map_->path.empty()) << map_->error;
   ASSERT_FALSE(roads_->empty());
@@ -389,14 +384,9 @@ TEST_F(StopOverDrivesTest, AStopOverAtTheCarIsReachedAndTheRouteGoesOn) {
     std::ostringstream stopList;
     for (const DriveStop& s : stops) stopList << s << " ";
     SCOPED_TRACE(stopList.str() + "the car drove off at fix " + std::to_string(droveOff));
-    // Each leg finished, in order (a leg's finish may be reported again within the fix in which
-    // its route is handed out anew before the job moves on; the tour plan takes it once).
-    std::vector<DriveStop> legsFinished;
-    for (const DriveStop& s : stops) {
-      if (legsFinished.empty() || legsFinished.back().leg != s.leg) legsFinished.push_back(s);
-    }
-    repeats += static_cast<int>(stops.size() - legsFinished.size());
-    const std::vector<DriveStop>& finished = legsFinished;
+    // Each leg finished, in order.
+    const std::vector<DriveStop> finished = LegsFinished(stops);
+    repeats += static_cast<int>(stops.size() - finished.size());
     ASSERT_EQ(finished.size(), 2u);
     EXPECT_EQ(finished[0].leg, 0);
     EXPECT_FALSE(finished[0].last);
@@ -404,17 +394,15 @@ TEST_F(StopOverDrivesTest, AStopOverAtTheCarIsReachedAndTheRouteGoesOn) {
     EXPECT_LE(truth[finished[0].index].metres - truth[0].metres, 60.0)
         << "the stop-over was reached as the car came to it, not further on";
     EXPECT_TRUE(finished[1].last);
-    // Whether its arrival was said (counted, not yet held: a stop-over reached at the route's
-    // first fix is not announced).
-    for (const DriveNotice& n : session.Notices()) {
-      if ((n.kind == 26 || n.kind == 27) && n.index >= finished[0].index && n.index <= finished[0].index + 2) {
-        ++said;
-        break;
-      }
-    }
+    // Each announced once as it is reached: the stop-over too when the car is within its reach
+    // before it drives off, so that the route is not yet followed.
+    const std::vector<int> announced = StopAnnouncements(finished, session.Notices());
+    EXPECT_EQ(announced[0], 1) << "the stop-over reached at fix " << finished[0].index;
+    EXPECT_EQ(announced[1], 1) << "the destination";
+    said += announced[0] == 1 ? 1 : 0;
     EXPECT_TRUE(session.Steps().back().destinationReached);
   }
-  std::cout << drives.size() << " stop-overs beside the car: all reached, " << said << " said as reached, " << repeats
+  std::cout << drives.size() << " stop-overs beside the car: all reached, " << said << " announced once, " << repeats
             << " finishes reported again\n";
 }
 
