@@ -156,6 +156,7 @@ void TextLayout::Build(const char* text, int fontId, const Colour& colour, int w
     Emit(text + markupStart + 1, length - markupStart - 1, font, current);
   }
 
+  for (Line& line : lines_) Recompute(line);
   if (breakChars && *breakChars) {
     Wrap(breakChars, maxLines);
   } else {
@@ -164,11 +165,34 @@ void TextLayout::Build(const char* text, int fontId, const Colour& colour, int w
   SelectFont(savedFont);
 }
 
+int TextLayout::RunWidth(const Run& run, const Run* next) {
+  const int box = canvas_->MeasureText(run.text.c_str(), run.fontId);
+  if (next == nullptr || next->text.empty()) return box;
+  // A text measures as wide as the cell of its last letter reaches, which in a bitmap font lies
+  // far beyond where the next letter starts (a blank's cell above all): the next run starts where
+  // its first letter stands when drawn after the run's text, found by the letter's ink (drawing
+  // places each letter on whole pixels), or for a blank, which has none, by the measured widths.
+  const std::string follower(1, next->text.front());
+  const std::string both = run.text + follower;
+  int advance = 0;
+  if (follower != " ") {
+    int bothLeft = 0, bothRight = 0, alone = 0, aloneRight = 0;
+    canvas_->MeasureInk(both.c_str(), run.fontId, bothLeft, bothRight);
+    canvas_->MeasureInk(follower.c_str(), run.fontId, alone, aloneRight);
+    advance = bothRight - aloneRight;
+  } else {
+    advance = canvas_->MeasureText(both.c_str(), run.fontId) - canvas_->MeasureText(follower.c_str(), run.fontId);
+  }
+  return std::clamp(advance, 0, box);
+}
+
 void TextLayout::Recompute(Line& line) {
   line.width = 0;
   line.height = line.baseHeight;
   line.ascent = line.baseAscent;
-  for (const Run& run : line.runs) {
+  for (std::size_t i = 0; i < line.runs.size(); ++i) {
+    Run& run = line.runs[i];
+    run.width = RunWidth(run, i + 1 < line.runs.size() ? &line.runs[i + 1] : nullptr);
     line.width += run.width;
     canvas_->SelectFont(run.fontId);
     line.height = std::max(line.height, canvas_->GetFontHeight());
@@ -194,8 +218,8 @@ void TextLayout::Wrap(const char* breakChars, int maxLines) {
         for (size_t k = 0; k < run.text.size(); ++k) {
           const bool last = k + 1 == run.text.size();
           if (!std::strchr(breakChars, run.text[k]) && !(last && run.breakAfter)) continue;
-          const int upTo =
-              before + (last ? run.width : canvas_->MeasureText(run.text.substr(0, k + 1).c_str(), run.fontId));
+          // As wide as the line is when it ends there.
+          const int upTo = before + canvas_->MeasureText(run.text.substr(0, k + 1).c_str(), run.fontId);
           if (!found || upTo <= width_) {
             chosenRun = r;
             chosenChar = k;

@@ -83,7 +83,9 @@ class TextLayout {
   void StartLine();
   // Wraps the lines at break characters; returns the lines' count and total height anew.
   void Wrap(const char* breakChars, int maxLines);
+  // Measures the line's runs anew: each as far as the next one starts, the last as wide as its text.
   void Recompute(Line& line);
+  int RunWidth(const Run& run, const Run* next);
   // Whether a line of the width, whose letters lie between the columns, fits the layout's width
   // where drawing with the alignment flags starts it.
   bool InkFits(int width, int left, int right, int flags) const;

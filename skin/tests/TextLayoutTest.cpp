@@ -12,6 +12,7 @@
 #include "skin/SkinMessage.h"
 #include "skin/SkinText.h"
 #include "skin/TextLayout.h"
+#include "support/DeviceImages.h"
 #include "support/FrameTest.h"
 
 namespace {
@@ -195,6 +196,46 @@ TEST_F(TextLayoutTest, ALineTooWideEndsWithTheMarkAtAWordsEnd) {
   layout.Shorten(TextLayout::kShortMark, 0);
   EXPECT_FALSE(layout.IsShortened());
   EXPECT_FALSE(layout.IsCutInWord());
+}
+
+// Where a text may break ("^b^" after a slash or a blank) and where it does, its words stand as
+// far apart as in the text without the marks, in a system font and in a bitmap font (whose cells
+// are wider than most of its letters' advances, a blank's above all).
+TEST_F(TextLayoutTest, WordsStandAsFarApartWhereTheLineMayBreak) {
+  ASSERT_TRUE(WriteGeneratedFont("\\Skins\\sans.bf"));
+  ASSERT_TRUE(frame_->AddFont(60, "\\Skins\\sans.bf"));
+  struct GapCase {
+    const char* text;
+    std::string roomFor;             // the layout is as wide as this text
+    std::vector<std::string> lines;  // each as wide as this text without marks
+  };
+  const std::vector<GapCase> cases = {
+      {"17033 Neubrandenburg/^b^Brodaer ^b^H\xf6he", "17033 Neubrandenburg/Brodaer H\xf6he",
+       {"17033 Neubrandenburg/Brodaer H\xf6he"}},
+      {"17033 Neubrandenburg/^b^Brodaer ^b^H\xf6he", "17033 Neubrandenburg/Brodaer",
+       {"17033 Neubrandenburg/", "Brodaer H\xf6he"}},
+      {"Bad ^b^Homburg/^b^Taunus", "Bad Homburg/", {"Bad Homburg/", "Taunus"}},
+  };
+  for (const int font : {0, 60}) {
+    for (const GapCase& c : cases) {
+      SCOPED_TRACE(std::string(c.text) + " font " + std::to_string(font));
+      TextLayout layout(canvas_);
+      layout.Build(c.text, font, white_, canvas_->MeasureText(c.roomFor.c_str(), font), " /", 0);
+      ASSERT_EQ(layout.GetLines().size(), c.lines.size());
+      for (std::size_t i = 0; i < c.lines.size(); ++i) {
+        const TextLayout::Line& line = layout.GetLines()[i];
+        std::string text;
+        for (const TextLayout::Run& run : line.runs) text += run.text;
+        EXPECT_EQ(text, c.lines[i]);
+        // The last letter ends where it ends in the whole text (a pixel off at each run's start in
+        // a system font, whose runs start on whole pixels).
+        int left = 0, right = 0, wholeLeft = 0, wholeRight = 0;
+        layout.LineInk(line, left, right);
+        canvas_->MeasureInk(c.lines[i].c_str(), font, wholeLeft, wholeRight);
+        EXPECT_NEAR(right, wholeRight, static_cast<int>(line.runs.size()) - 1);
+      }
+    }
+  }
 }
 
 TEST_F(TextLayoutTest, RunsOfOneLineShareTheBaseline) {

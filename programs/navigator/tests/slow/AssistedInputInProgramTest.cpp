@@ -86,15 +86,16 @@ class AssistedSteps : public ProgramSteps {
       case 0: {
         factory_.hmi.load()->GetSkinHost().GetScreenManager()->Activate(controller, false, true);
         controller->GetNotifier()->AddListener(&notices_);
+        const int before = notices_.count;
         controller->GotoState(3, true, false);
         controller->OnAction("401", nullptr);
         cityState = controller->GetState();
         assisted = controller->HasAddressInput();
-        StartField("NEUBRANDENBURG");
+        StartField("NEUBRANDENBURG", before);
         return;
       }
       case 1:
-      case 2:
+      case 2: {
         if (!Answered(*controller)) return;
         if (typed_ < text_.size()) {
           CheckLetters(*controller, text_[typed_]);
@@ -102,10 +103,11 @@ class AssistedSteps : public ProgramSteps {
           return;
         }
         if (!MatchShown(phase_ == 1 ? "Neubrandenburg" : "Greifstra")) return;
+        const int before = notices_.count;
         controller->OnAction(std::to_string(10277 + matchIndex_).c_str(), nullptr);
         if (phase_ == 1) {
           streetState = controller->GetState();
-          StartField("GREIF");
+          StartField("GREIF", before);
           phase_ = 2;
         } else {
           numberState = controller->GetState();
@@ -114,6 +116,7 @@ class AssistedSteps : public ProgramSteps {
           phase_ = 3;
         }
         return;
+      }
       case 3:
         if (controller->GetState() != 11) return;
         if (const DestinationRecord* current = controller->GetCurrentRecord()) {
@@ -149,16 +152,20 @@ class AssistedSteps : public ProgramSteps {
   double metres = -1;
 
  private:
-  void StartField(const char* text) {
+  // noticesBefore: the notices counted before the action that opened the field, whose start the
+  // engine answers with the field's first letters as it answers every letter typed.
+  void StartField(const char* text, int noticesBefore) {
     text_ = text;
     typed_ = 0;
-    seen_ = -1;
+    seen_ = noticesBefore;
     ++phase_;
   }
-  // The engine answered the last step: a notice came and nothing waits.
+  // The engine answered the last step: a notice came since, nothing waits to be relayed, and the
+  // letters of the text the field shows are no longer being searched. On a loaded machine the
+  // engine answers the field's start long after the field opened, and the keyboard meanwhile shows
+  // the keys of the field before.
   bool Answered(DestinationSC& controller) {
-    if (notices_.count == seen_ || controller.GetAddressRelay().HasPending()) return false;
-    return true;
+    return notices_.count != seen_ && !controller.GetAddressRelay().HasPending() && !controller.SearchesNextLetters();
   }
   void CheckLetters(DestinationSC& controller, char next) {
     const std::string engine(controller.GetNextChars().begin(), controller.GetNextChars().end());
