@@ -8,6 +8,7 @@
 
 #include "foundation/TextFunctions.h"
 #include "graphics/surface/Surface.h"
+#include "platform/TestDeviceRoot.h"
 #include "skin/SkinCanvas.h"
 #include "skin/SkinMessage.h"
 #include "skin/SkinText.h"
@@ -202,6 +203,9 @@ TEST_F(TextLayoutTest, ALineTooWideEndsWithTheMarkAtAWordsEnd) {
 // far apart as in the text without the marks, in a system font and in a bitmap font (whose cells
 // are wider than most of its letters' advances, a blank's above all).
 TEST_F(TextLayoutTest, WordsStandAsFarApartWhereTheLineMayBreak) {
+  // The bitmap font is a file of a device of the test's own: run alone (a shard of the test
+  // program), no other test has made one.
+  ce::TestDeviceRoot device;
   ASSERT_TRUE(WriteGeneratedFont("\\Skins\\sans.bf"));
   ASSERT_TRUE(frame_->AddFont(60, "\\Skins\\sans.bf"));
   struct GapCase {
