@@ -39,16 +39,7 @@ source scripts/window-lib.sh
 window_setup "${1:-build/window-drive}"
 rm -f "$out"/*.png "$out"/table.txt
 
-# The drive maker is not among the programs ./run.sh builds; the build folder is configured as
-# ./run.sh configures it, so that its own build after this one has nothing more to do for it.
-export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
-scripts/ensure-packages.sh >>"$log" 2>&1
-if ! cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >>"$log" 2>&1 ||
-  ! cmake --build build -j "${VELOMAR_JOBS:-$(nproc)}" --target drivemaker >>"$log" 2>&1; then
-  step "the drive maker builds (see $log)" FAILED
-  exit "$failures"
-fi
-drivemaker="$PWD/build/tools/drivelog/drivemaker"
+build_drivemaker || exit "$failures"
 
 # Where the car stands before it drives (in the town's north-west) and roughly where Hegering 1 is
 # (the town's south-east): the first drive, made before the route, only tells where and how the car

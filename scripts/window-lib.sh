@@ -213,3 +213,18 @@ EOF
 }
 standing() { nmea_edit standing "$1" "$2"; }
 join_drives() { nmea_edit join "$1" "$2" "$3"; }
+
+# Builds the drive maker, which is not among the programs ./run.sh builds, in the build folder as
+# ./run.sh configured it (so that its own build after this one has nothing more to do for it), and
+# sets $drivemaker. A failed build is a failed step; the caller ends with the failures.
+build_drivemaker() {
+  export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+  scripts/ensure-packages.sh >>"$log" 2>&1
+  if ! cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >>"$log" 2>&1 ||
+    ! cmake --build build -j "${VELOMAR_JOBS:-$(nproc)}" --target drivemaker >>"$log" 2>&1; then
+    step "the drive maker builds (see $log)" FAILED
+    return 1
+  fi
+  # shellcheck disable=SC2034 # read by the scripts that source this file
+  drivemaker="$PWD/build/tools/drivelog/drivemaker"
+}

@@ -24,14 +24,7 @@ source scripts/window-lib.sh
 window_setup "${1:-build/window-tour}"
 rm -f "$out"/*.png
 
-export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
-scripts/ensure-packages.sh >>"$log" 2>&1
-if ! cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >>"$log" 2>&1 ||
-  ! cmake --build build -j "${VELOMAR_JOBS:-$(nproc)}" --target drivemaker >>"$log" 2>&1; then
-  step "the drive maker builds (see $log)" FAILED
-  exit "$failures"
-fi
-drivemaker="$PWD/build/tools/drivelog/drivemaker"
+build_drivemaker || exit "$failures"
 start="53.5600,13.2613"
 roughly="53.53355,13.31753"
 
